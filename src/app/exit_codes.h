@@ -1,0 +1,15 @@
+#pragma once
+// The process exit codes, one meaning each.
+
+namespace quorbel {
+
+enum ExitCode : int {
+    kExitDone = 0,           // done as asked
+    kExitRefused = 1,        // refused to run under Windows or DesqView
+    kExitUsage = 2,          // bad options or a bad machine profile
+    kExitNoDrive = 3,        // the drive did not answer IDENTIFY
+    kExitCmosRefused = 4,    // the CMOS checksum was already wrong: nothing written
+    kExitFailure = 5,        // anything else: a device, port or file that failed
+};
+
+}

@@ -1,0 +1,4 @@
+#include "disk_params.h"
+
+// Static storage: every byte is zero before the first probe.
+DiskParamsRecord DiskParams;

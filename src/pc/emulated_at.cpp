@@ -1,0 +1,36 @@
+#include "emulated_at.h"
+
+namespace quorbel::pc {
+
+// Nothing drives the data lines of a port that no device decodes: they float high.
+constexpr std::uint8_t kFloatingByte = 0xFF;
+constexpr std::uint16_t kFloatingWord = 0xFFFF;
+
+IoDevice* EmulatedAt::device_at(std::uint16_t port) const
+{
+    for (auto& device : m_devices) {
+        if (device->decodes(port))
+            return device.get();
+    }
+    return nullptr;
+}
+
+std::uint8_t EmulatedAt::in8(std::uint16_t port)
+{
+    auto* device = device_at(port);
+    return device ? device->in8(port) : kFloatingByte;
+}
+
+void EmulatedAt::out8(std::uint16_t port, std::uint8_t value)
+{
+    if (auto* device = device_at(port))
+        device->out8(port, value);
+}
+
+std::uint16_t EmulatedAt::in16(std::uint16_t port)
+{
+    auto* device = device_at(port);
+    return device ? device->in16(port) : kFloatingWord;
+}
+
+}

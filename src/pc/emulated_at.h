@@ -1,0 +1,26 @@
+#pragma once
+// The emulated PC-AT: an I/O bus on which devices (the ATA channel, the CMOS/RTC) are plugged.
+
+#include "io_device.h"
+#include "port_bus.h"
+
+#include <memory>
+#include <vector>
+
+namespace quorbel::pc {
+
+class EmulatedAt final : public PortBus {
+public:
+    /// Plug a device in; the first device that decodes a port answers on it.
+    void attach(std::unique_ptr<IoDevice> device) { m_devices.push_back(std::move(device)); }
+
+    std::uint8_t in8(std::uint16_t port) override;
+    void out8(std::uint16_t port, std::uint8_t value) override;
+    std::uint16_t in16(std::uint16_t port) override;
+
+private:
+    IoDevice* device_at(std::uint16_t port) const;
+    std::vector<std::unique_ptr<IoDevice>> m_devices;
+};
+
+}
