@@ -37,7 +37,7 @@ Result<Machine> build_from_profile(const MachineOptions& options, Clock& clock)
     auto at = std::make_unique<EmulatedAt>();
     if (auto attached = attach_ata_channel(*at, &*profile, options, machine.notes); !attached)
         return std::unexpected(attached.error());
-    auto cmos = attach_cmos(*at, &*profile, machine.notes);
+    auto cmos = attach_cmos(*at, &*profile, machine.notes, machine.cmos);
     if (!cmos)
         return std::unexpected(cmos.error());
     machine.cmos_target = *cmos;
@@ -70,7 +70,7 @@ Result<Machine> build_machine(const MachineOptions& options, Clock& clock)
     auto at = std::make_unique<EmulatedAt>();
     if (auto attached = attach_ata_channel(*at, nullptr, options, machine.notes); !attached)
         return std::unexpected(attached.error());
-    auto cmos = attach_cmos(*at, nullptr, machine.notes);
+    auto cmos = attach_cmos(*at, nullptr, machine.notes, machine.cmos);
     if (!cmos)
         return std::unexpected(cmos.error());
     machine.cmos_target = *cmos;

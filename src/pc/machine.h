@@ -36,11 +36,16 @@ struct MachineOptions {
 /// Where CMOS writes end up: a file of ours, or the real machine's setup memory.
 enum class CmosTarget { None, ImageFile, RealHardware };
 
+class CmosRtc;
+
 struct Machine {
     std::unique_ptr<PortBus> bus;
     std::unique_ptr<Speaker> speaker;
     std::unique_ptr<DosServices> dos;
     CmosTarget cmos_target { CmosTarget::None };
+    /// The emulated CMOS on the bus (null with --ports or without a CMOS): after port work,
+    /// its error() tells why a register could not be read or written.
+    CmosRtc* cmos { nullptr };
     /// What was attached and why a drive is absent; printed with --verbose.
     std::vector<std::string> notes;
 };
@@ -56,8 +61,8 @@ Result<void> attach_ata_channel(EmulatedAt& at, const MachineProfile* profile,
     const MachineOptions& options, std::vector<std::string>& notes);
 
 /// Plug the CMOS/RTC into `at`: the profile's image or device, or (profile null) the kernel's
-/// nvram device. Returns where writes go.
+/// nvram device. Returns where writes go; `rtc` is set to the device plugged in, if any.
 Result<CmosTarget> attach_cmos(EmulatedAt& at, const MachineProfile* profile,
-    std::vector<std::string>& notes);
+    std::vector<std::string>& notes, CmosRtc*& rtc);
 
 }

@@ -1,0 +1,202 @@
+// The kernel's nvram device as a CMOS store: offsets, unreachable registers, and the kernel's
+// refusal (EIO) while the checksum is wrong, which WriteCMOS meets as a wrong checksum.
+
+#include "cmos_write.h"
+#include "drive/cmos_layout.h"
+#include "pc/cmos_rtc.h"
+#include "pc/emulated_at.h"
+#include "pc/nvram_store.h"
+#include "pc/port_bus.h"
+#include "support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quorbel::pc {
+namespace {
+
+using test::read_file;
+using test::ScratchFolder;
+using test::write_file;
+
+constexpr int kNvramBytes = 128 - 14;
+
+TEST(NvramStore, RegisterIsOffsetPlusFourteen)
+{
+    ScratchFolder folder;
+    auto device = folder / "nvram";
+    std::string bytes(kNvramBytes, '\0');
+    for (int offset = 0; offset < kNvramBytes; ++offset)
+        bytes[static_cast<std::size_t>(offset)] = static_cast<char>(offset + 1);
+    write_file(device, bytes);
+
+    NvramStore store(device);
+    ASSERT_FALSE(store.open_error());
+    EXPECT_EQ(*store.read(0x0E), 1);
+    EXPECT_EQ(*store.read(0x10), 3);
+    EXPECT_EQ(*store.read(0x7F), kNvramBytes);
+    ASSERT_TRUE(store.write(0x2E, 0xAB));
+    ASSERT_TRUE(store.write(0x2F, 0xCD));
+    std::string after = read_file(device);
+    EXPECT_EQ(static_cast<std::uint8_t>(after[32]), 0xAB);
+    EXPECT_EQ(static_cast<std::uint8_t>(after[33]), 0xCD);
+    EXPECT_EQ(after.size(), bytes.size());
+}
+
+TEST(NvramStore, TheClockRegistersAreNotReachable)
+{
+    ScratchFolder folder;
+    auto device = folder / "nvram";
+    write_file(device, std::string(kNvramBytes, '\x11'));
+    NvramStore store(device);
+    for (std::uint8_t index : { 0x00, 0x0A, 0x0D }) {
+        auto value = store.read(index);
+        ASSERT_FALSE(value);
+        EXPECT_NE(value.error().message.find("not reachable"), std::string::npos) << value.error().message;
+        EXPECT_FALSE(store.write(index, 0));
+    }
+    EXPECT_EQ(read_file(device), std::string(kNvramBytes, '\x11'));
+}
+
+TEST(NvramStore, ADeviceThatCannotBeOpenedFailsEveryAccessWithTheReason)
+{
+    ScratchFolder folder;
+    auto device = folder / "no-nvram";
+    NvramStore store(device);
+    ASSERT_TRUE(store.open_error());
+    EXPECT_EQ(store.open_error()->message, device.string() + ": No such file or directory");
+    auto value = store.read(0x10);
+    ASSERT_FALSE(value);
+    EXPECT_EQ(value.error().errno_value, ENOENT);
+    EXPECT_FALSE(store.write(0x10, 1));
+}
+
+/// The kernel's side of the device: 114 bytes from register 0x0E, every read and write refused
+/// with EIO while the checksum over 0x10-0x2D is wrong, the checksum renewed after each write.
+struct KernelNvram {
+    static inline drive::CmosImage cmos {};
+    static inline int writes = 0;
+
+    static bool checksum_valid() { return drive::cmos_checksum(cmos) == drive::stored_cmos_checksum(cmos); }
+    static ssize_t read_at(int, void* buffer, size_t count, off_t offset)
+    {
+        if (!checksum_valid()) {
+            errno = EIO;
+            return -1;
+        }
+        std::memcpy(buffer, cmos.data() + 14 + offset, count);
+        return static_cast<ssize_t>(count);
+    }
+    static ssize_t write_at(int, const void* buffer, size_t count, off_t offset)
+    {
+        if (!checksum_valid()) {
+            errno = EIO;
+            return -1;
+        }
+        std::memcpy(cmos.data() + 14 + offset, buffer, count);
+        drive::set_cmos_checksum(cmos);
+        ++writes;
+        return static_cast<ssize_t>(count);
+    }
+};
+
+struct KernelMachine {
+    ScratchFolder folder;
+    EmulatedAt at;
+    CmosRtc* rtc { nullptr };
+    explicit KernelMachine(const drive::CmosImage& cmos)
+    {
+        KernelNvram::cmos = cmos;
+        KernelNvram::writes = 0;
+        write_file(folder / "nvram", std::string(kNvramBytes, '\0'));
+        auto store = std::make_unique<NvramStore>(folder / "nvram", NvramCalls { KernelNvram::read_at, KernelNvram::write_at });
+        auto device = std::make_unique<CmosRtc>(std::move(store));
+        rtc = device.get();
+        at.attach(std::move(device));
+    }
+};
+
+TEST(NvramStore, AKernelRefusalIsTheWrongChecksumOutcomeAndWritesNothing)
+{
+    drive::CmosImage cmos {};
+    cmos[0x10] = 0x40;
+    cmos[0x2F] = 0x41;   // stored 0x0041, sum 0x0040
+    KernelMachine machine(cmos);
+    ScopedPortBus installed(machine.at);
+
+    auto written = write_cmos_checked(machine.rtc, { 'C', 1024, 16, 0xFFFF, 0xFFFF, 63 });
+    EXPECT_EQ(written.result, 0);
+    EXPECT_EQ(written.outcome, CmosWriteOutcome::ChecksumInvalid);
+    ASSERT_TRUE(written.cause);
+    EXPECT_EQ(written.cause->errno_value, EIO);
+    EXPECT_NE(written.cause->message.find("nvram: read: Input/output error"), std::string::npos) << written.cause->message;
+    EXPECT_EQ(KernelNvram::writes, 0);
+    EXPECT_EQ(KernelNvram::cmos, cmos);
+}
+
+TEST(NvramStore, AValidChecksumLetsWriteCmosThrough)
+{
+    drive::CmosImage cmos {};
+    cmos[0x12] = 0x30;
+    drive::set_cmos_checksum(cmos);
+    KernelMachine machine(cmos);
+    ScopedPortBus installed(machine.at);
+
+    auto written = write_cmos_checked(machine.rtc, { 'D', 1024, 16, 0xFFFF, 0xFFFF, 63 });
+    EXPECT_EQ(written.outcome, CmosWriteOutcome::Written);
+    EXPECT_FALSE(written.cause);
+    EXPECT_EQ(KernelNvram::cmos[0x12], 0x3F);
+    EXPECT_EQ(KernelNvram::cmos[0x1A], 0x2F);
+    EXPECT_EQ(KernelNvram::cmos[0x25], 0x04);
+    EXPECT_EQ(drive::stored_cmos_checksum(KernelNvram::cmos), drive::cmos_checksum(KernelNvram::cmos));
+    EXPECT_EQ(KernelNvram::writes, 13);
+}
+
+ssize_t refusing_write(int, const void*, size_t, off_t)
+{
+    errno = EBADF;
+    return -1;
+}
+
+TEST(NvramStore, AWriteTheDeviceRefusesIsNeverTakenForASuccess)
+{
+    drive::CmosImage cmos {};
+    drive::set_cmos_checksum(cmos);
+    KernelNvram::cmos = cmos;
+    ScratchFolder folder;
+    write_file(folder / "nvram", std::string(kNvramBytes, '\0'));
+    EmulatedAt at;
+    auto device = std::make_unique<CmosRtc>(std::make_unique<NvramStore>(folder / "nvram",
+        NvramCalls { KernelNvram::read_at, refusing_write }));
+    CmosRtc* rtc = device.get();
+    at.attach(std::move(device));
+    ScopedPortBus installed(at);
+
+    auto written = write_cmos_checked(rtc, { 'C', 1024, 16, 0xFFFF, 0xFFFF, 63 });
+    EXPECT_EQ(written.result, 1) << "WriteCMOS does not read back what it wrote";
+    EXPECT_EQ(written.outcome, CmosWriteOutcome::Failed);
+    ASSERT_TRUE(written.cause);
+    EXPECT_EQ(written.cause->errno_value, EBADF);
+    EXPECT_EQ(KernelNvram::cmos, cmos);
+}
+
+TEST(NvramStore, AMissingDeviceIsAFailureNotAWrongChecksum)
+{
+    ScratchFolder folder;
+    EmulatedAt at;
+    auto device = std::make_unique<CmosRtc>(std::make_unique<NvramStore>(folder / "no-nvram"));
+    CmosRtc* rtc = device.get();
+    at.attach(std::move(device));
+    ScopedPortBus installed(at);
+
+    auto written = write_cmos_checked(rtc, { 'C', 1024, 16, 0xFFFF, 0xFFFF, 63 });
+    EXPECT_EQ(written.result, 0) << "every register floats at 0xFF, so the sums differ";
+    EXPECT_EQ(written.outcome, CmosWriteOutcome::Failed);
+    ASSERT_TRUE(written.cause);
+    EXPECT_EQ(written.cause->errno_value, ENOENT);
+}
+
+}
+}
