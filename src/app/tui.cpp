@@ -1,6 +1,25 @@
+// The full-screen program: the toolkit's application object, then TQuorbelApp's event loop.
+
 #include "commands.h"
 #include "exit_codes.h"
+#include "quorbel.h"
 
 namespace quorbel {
-int run_tui(pc::Machine&) { return kExitDone; }
+
+int run_tui(pc::Machine& machine)
+{
+    // The toolkit reads its own options from argv; ours have been taken already.
+    static char program_name[] = "quorbel";
+    char* argv[] = { program_name, nullptr };
+    int argc = 1;
+    finalcut::FApplication application(argc, argv);
+    {
+        TQuorbelApp app(&application, machine);
+        finalcut::FWidget::setMainWidget(&app);
+        app.run();
+        finalcut::FWidget::setMainWidget(nullptr);
+    }
+    return kExitDone;
+}
+
 }
