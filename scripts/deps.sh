@@ -10,6 +10,8 @@ packages=(
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(clang libclang-rt-dev)
+  # The QEMU PC test (tests/qemu): the emulator and a guest's tools; its kernel is fetched at test time.
+  packages+=(qemu-system-x86 busybox-static cpio xz-utils)
 fi
 
 missing=()
