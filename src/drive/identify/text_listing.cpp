@@ -1,0 +1,114 @@
+// The text listing: a title and a rule for each section, then "Label.....: value" lines with
+// the values starting in one column, as in the report file.
+
+#include "identify_listing.h"
+
+#include "fill.h"
+
+#include <cstdio>
+
+namespace quorbel::drive::identify {
+
+namespace {
+
+constexpr std::size_t kLabelWidth = 30;   // dots pad every label to this width
+
+class TextEmitter final : public IdentifyEmitter {
+public:
+    explicit TextEmitter(TerminalText terminal) : m_terminal(terminal) { }
+
+    void begin_section(std::string_view title, std::string_view) override
+    {
+        if (!m_text.empty())
+            m_text += '\n';
+        m_text += title;
+        m_text += '\n';
+        m_text.append(title.size(), '-');
+        m_text += '\n';
+    }
+
+    void end_section() override { }
+
+    void field(std::string_view label, std::string_view, const Value& value, std::string_view shown) override
+    {
+        m_text += label;
+        if (label.size() < kLabelWidth)
+            m_text.append(kLabelWidth - label.size(), '.');
+        m_text += ": ";
+        // Texts built by the listing may carry bytes from the block: made safe like the rest.
+        m_text += shown.empty() ? render(value) : terminal_safe(shown, m_terminal);
+        m_text += '\n';
+    }
+
+    void raw_words(std::string_view, std::span<const std::uint16_t, 256> words) override
+    {
+        for (std::size_t row = 0; row < words.size(); row += 8) {
+            char line[8 + 8 * 5];
+            int length = std::snprintf(line, sizeof line, "%3zu:", row);
+            for (std::size_t column = 0; column < 8; ++column)
+                length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " %04x",
+                    static_cast<unsigned>(words[row + column]));
+            m_text.append(line, static_cast<std::size_t>(length));
+            m_text += '\n';
+        }
+    }
+
+    std::string take() { return std::move(m_text); }
+
+private:
+    std::string render(const Scalar& scalar) const
+    {
+        return std::visit([this](const auto& item) -> std::string {
+            using T = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<T, std::nullptr_t>)
+                return "not reported";
+            else if constexpr (std::is_same_v<T, bool>)
+                return item ? "yes" : "no";
+            else
+                return std::to_string(item);
+        }, scalar);
+    }
+
+    std::string render(const Value& value) const
+    {
+        return std::visit([this](const auto& item) -> std::string {
+            using T = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<T, DriveBytes>) {
+                return terminal_safe(item.bytes, m_terminal, item.quoting);
+            } else if constexpr (std::is_same_v<T, std::vector<std::uint64_t>>) {
+                std::string text;
+                for (auto element : item)
+                    text += (text.empty() ? "" : " ") + std::to_string(element);
+                return text.empty() ? "none" : text;
+            } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+                std::string text;
+                for (auto& element : item)
+                    text += (text.empty() ? "" : " ") + terminal_safe(element, m_terminal);
+                return text.empty() ? "none" : text;
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return terminal_safe(item, m_terminal);
+            } else if constexpr (std::is_same_v<T, Members>) {
+                std::string text;
+                for (auto& [key, member] : item)
+                    text += fill_in("{}{} {}", text.empty() ? "" : ", ", key, render(member));
+                return text;
+            } else {
+                return render(Scalar { item });
+            }
+        }, value);
+    }
+
+    TerminalText m_terminal;
+    std::string m_text;
+};
+
+}
+
+std::string identify_text(const IdentifyDescription& description, std::string_view source, TerminalText terminal)
+{
+    TextEmitter emitter(terminal);
+    walk_identify(description, source, emitter);
+    return emitter.take();
+}
+
+}
