@@ -68,10 +68,10 @@ int main(int argc, char** argv)
 
     auto* report_option = cli.add_option("--report", report_drive,
         "Write the report of drive C or D to standard output, without the screen")
-        ->check(CLI::Validator(drive_letter_option, "C|D", "drive"));
+        ->transform(CLI::Validator(drive_letter_option, "C|D", "drive"));
     auto* cmos_option = cli.add_option("--cmos", cmos_drive,
         "Store the geometry of drive C or D into CMOS as type 47, without the screen")
-        ->check(CLI::Validator(drive_letter_option, "C|D", "drive"));
+        ->transform(CLI::Validator(drive_letter_option, "C|D", "drive"));
     auto* precomp_option = cli.add_option("--precomp", precomp,
         "With --cmos: write-precompensation cylinder (default 65535)")->needs(cmos_option);
     auto* landing_option = cli.add_option("--landing", landing,
@@ -80,7 +80,7 @@ int main(int argc, char** argv)
         ->needs(cmos_option);
     auto* identify_option = cli.add_option("--identify", identify_drive,
         "List the whole identify block of drive C or D")
-        ->check(CLI::Validator(drive_letter_option, "C|D", "drive"));
+        ->transform(CLI::Validator(drive_letter_option, "C|D", "drive"));
     auto* identify_file_option = cli.add_option("--identify-file", identify_file,
         "List the identify block in a dump file (hdparm --Istdout text or 512 bytes)");
     cli.add_flag("--json", json, "With --identify or --identify-file: print JSON");

@@ -1,0 +1,203 @@
+// The headless --cmos command, run as the real binary on a machine profile in a scratch folder.
+
+#include "drive/cmos_layout.h"
+#include "support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace quorbel {
+namespace {
+
+using drive::CmosImage;
+using test::read_file;
+using test::ScratchFolder;
+using test::write_file;
+
+struct Outcome {
+    int exit_code;
+    std::string out;
+    std::string err;
+};
+
+std::string bytes_of(const CmosImage& image) { return { reinterpret_cast<const char*>(image.data()), image.size() }; }
+
+CmosImage image_of(const std::string& bytes)
+{
+    CmosImage image {};
+    EXPECT_EQ(bytes.size(), image.size());
+    std::copy_n(bytes.begin(), std::min(bytes.size(), image.size()), image.begin());
+    return image;
+}
+
+/// A drive that answers IDENTIFY with 1024 cylinders, 16 heads and 63 sectors, as a raw block.
+std::string identify_block()
+{
+    std::string block(512, '\0');
+    auto word = [&](int index, std::uint16_t value) {
+        block[static_cast<std::size_t>(2 * index)] = static_cast<char>(value & 0xFF);
+        block[static_cast<std::size_t>(2 * index + 1)] = static_cast<char>(value >> 8);
+    };
+    word(0, 0x0040);   // fixed drive
+    word(1, 1024);
+    word(3, 16);
+    word(6, 63);
+    return block;
+}
+
+/// A set-up AT with drive C as type 2 and no drive D, checksum valid.
+CmosImage setup_image()
+{
+    CmosImage image {};
+    image[0x0D] = 0x80;
+    image[0x10] = 0x40;
+    image[0x12] = 0x20;
+    image[0x14] = 0x01;
+    image[0x15] = 0x80;
+    image[0x16] = 0x02;
+    image[0x18] = 0x0C;
+    image[0x24] = 0x77;
+    drive::set_cmos_checksum(image);
+    image[0x32] = 0x19;
+    return image;
+}
+
+class CmosCommand : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        write_file(folder / "c.bin", identify_block());
+        write_profile("[drive.C]\nidentify = \"c.bin\"\n[cmos]\nimage = \"cmos.bin\"\n");
+    }
+
+    void write_profile(const std::string& text) { write_file(folder / "machine.toml", text); }
+
+    Outcome run(const std::string& arguments)
+    {
+        std::string command = std::string(QUORBEL_BINARY) + " --machine " + (folder / "machine.toml").string()
+            + " " + arguments + " > " + (folder / "out.txt").string() + " 2> " + (folder / "err.txt").string()
+            + " < /dev/null";
+        int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status)) << command;
+        return { WEXITSTATUS(status), read_file(folder / "out.txt"), read_file(folder / "err.txt") };
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(CmosCommand, WritesTypeFortySevenIntoTheImage)
+{
+    CmosImage before = setup_image();
+    write_file(folder / "cmos.bin", bytes_of(before));
+
+    Outcome result = run("--cmos C");
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "CMOS has been written.\n");
+    EXPECT_EQ(result.err, "");
+
+    CmosImage expected = before;
+    expected[0x12] = 0xF0;
+    expected[0x19] = 0x2F;
+    const std::uint8_t block[9] = { 0x00, 0x04, 0x10, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0x3F };
+    std::copy(std::begin(block), std::end(block), expected.begin() + 0x1B);
+    drive::set_cmos_checksum(expected);
+    EXPECT_EQ(image_of(read_file(folder / "cmos.bin")), expected);
+}
+
+TEST_F(CmosCommand, PrecompensationAndLandingZoneGoIntoDriveDsBlock)
+{
+    write_profile("[drive.C]\nidentify = \"c.bin\"\n[drive.D]\nidentify = \"c.bin\"\n[cmos]\nimage = \"cmos.bin\"\n");
+    CmosImage before = setup_image();
+    write_file(folder / "cmos.bin", bytes_of(before));
+
+    Outcome result = run("--cmos d --precomp 300 --landing 1023");
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+
+    CmosImage expected = before;
+    expected[0x12] = 0x2F;
+    expected[0x1A] = 0x2F;
+    const std::uint8_t block[9] = { 0x00, 0x04, 0x10, 0x2C, 0x01, 0x00, 0xFF, 0x03, 0x3F };
+    std::copy(std::begin(block), std::end(block), expected.begin() + 0x24);
+    drive::set_cmos_checksum(expected);
+    EXPECT_EQ(image_of(read_file(folder / "cmos.bin")), expected);
+}
+
+TEST_F(CmosCommand, AMissingImageIsMadeValidAndThenWritten)
+{
+    Outcome result = run("--cmos C");
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    CmosImage image = image_of(read_file(folder / "cmos.bin"));
+    EXPECT_EQ(drive::stored_cmos_checksum(image), drive::cmos_checksum(image));
+    EXPECT_EQ(image[0x12] & 0xF0, 0xF0);
+    EXPECT_EQ(image[0x1C], 0x04);
+}
+
+TEST_F(CmosCommand, AWrongChecksumWritesNothing)
+{
+    CmosImage before = setup_image();
+    before[0x2F] ^= 0x01;
+    write_file(folder / "cmos.bin", bytes_of(before));
+
+    Outcome result = run("--cmos C");
+    EXPECT_EQ(result.exit_code, 4);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "CMOS checksum is invalid!\n");
+    EXPECT_EQ(read_file(folder / "cmos.bin"), bytes_of(before));
+}
+
+TEST_F(CmosCommand, AnAbsentDriveWritesNothing)
+{
+    write_file(folder / "cmos.bin", bytes_of(setup_image()));
+    Outcome result = run("--cmos D");
+    EXPECT_EQ(result.exit_code, 3);
+    EXPECT_EQ(result.err, "No response from Drive [D] !\n");
+    EXPECT_EQ(read_file(folder / "cmos.bin"), bytes_of(setup_image()));
+}
+
+TEST_F(CmosCommand, AMachineWithoutCmosSaysSo)
+{
+    write_profile("[drive.C]\nidentify = \"c.bin\"\n");
+    Outcome result = run("--cmos C");
+    EXPECT_EQ(result.exit_code, 4);
+    EXPECT_EQ(result.err, "CMOS checksum is invalid!\n"
+                          "quorbel: this machine has no CMOS (its profile has no [cmos] table)\n");
+}
+
+TEST_F(CmosCommand, AnImageOfTheWrongSizeStopsBeforeAnything)
+{
+    write_file(folder / "cmos.bin", std::string(100, '\0'));
+    Outcome result = run("--cmos C");
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err, "quorbel: " + (folder / "cmos.bin").string() + ": a CMOS image is 128 bytes, this file has 100\n");
+    EXPECT_EQ(read_file(folder / "cmos.bin"), std::string(100, '\0'));
+}
+
+TEST_F(CmosCommand, TheKernelsCmosIsWrittenOnlyWithYes)
+{
+    // A regular file plays the kernel's nvram device: register r at offset r - 14.
+    CmosImage cmos = setup_image();
+    std::string nvram = bytes_of(cmos).substr(14);
+    write_file(folder / "nvram", nvram);
+    write_profile("[drive.C]\nidentify = \"c.bin\"\n[cmos]\ndevice = \"" + (folder / "nvram").string() + "\"\n");
+
+    Outcome refused = run("--cmos C");
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("--yes"), std::string::npos) << refused.err;
+    EXPECT_EQ(read_file(folder / "nvram"), nvram);
+
+    Outcome confirmed = run("--cmos C --yes");
+    EXPECT_EQ(confirmed.exit_code, 0) << confirmed.err;
+    EXPECT_EQ(confirmed.out, "CMOS has been written.\n");
+    std::string after = read_file(folder / "nvram");
+    ASSERT_EQ(after.size(), nvram.size());
+    EXPECT_EQ(static_cast<std::uint8_t>(after[0x12 - 14]), 0xF0);
+    EXPECT_EQ(static_cast<std::uint8_t>(after[0x1C - 14]), 0x04);
+    CmosImage image = image_of(std::string(14, '\0') + after);
+    EXPECT_EQ(drive::stored_cmos_checksum(image), drive::cmos_checksum(image));
+}
+
+}
+}
