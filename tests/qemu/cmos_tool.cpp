@@ -9,6 +9,7 @@
 //                                               DUMP after a type-47 write of that geometry
 //   cmos_tool compare A B                       registers 0x0E-0x7F equal? (0x00-0x0D tick)
 //   cmos_tool checksum DUMP                     exit 0 when the stored checksum is valid
+//   cmos_tool bytes DUMP REG=VALUE...           exit 0 when DUMP holds these values (hex)
 
 #include <sys/io.h>
 
@@ -18,9 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <string_view>
 
 namespace {
 
@@ -73,17 +72,19 @@ void print(const Cmos& cmos)
 
 bool load(const char* path, Cmos& cmos)
 {
-    std::ifstream file(path);
-    std::string line;
+    std::FILE* file = std::fopen(path, "r");
+    if (!file) {
+        std::fprintf(stderr, "cmos_tool: %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
     int filled = 0;
-    while (std::getline(file, line) && filled < 128) {
-        std::istringstream words(line);
-        std::string label;
-        words >> label;   // "00:"
+    unsigned row;
+    while (filled < 128 && std::fscanf(file, " %x:", &row) == 1) {
         unsigned value;
-        while (filled < 128 && words >> std::hex >> value)
+        for (int column = 0; column < 16 && std::fscanf(file, " %x", &value) == 1; ++column)
             cmos[filled++] = static_cast<std::uint8_t>(value);
     }
+    std::fclose(file);
     if (filled != 128) {
         std::fprintf(stderr, "cmos_tool: %s: %d of 128 registers\n", path, filled);
         return false;
@@ -137,7 +138,8 @@ Cmos expect_type47(Cmos cmos, char drive, unsigned cylinders, unsigned heads, un
 int usage()
 {
     std::fputs("usage: cmos_tool dump | fix-checksum | restore DUMP FIRST LAST |\n"
-               "       expect DUMP C|D CYL HEADS SPT PRECOMP LANDING | compare A B | checksum DUMP\n",
+               "       expect DUMP C|D CYL HEADS SPT PRECOMP LANDING | compare A B | checksum DUMP |\n"
+               "       bytes DUMP REG=VALUE...\n",
         stderr);
     return 2;
 }
@@ -148,7 +150,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return usage();
-    std::string command = argv[1];
+    std::string_view command = argv[1];
 
     if (command == "dump" && argc == 2) {
         if (!open_ports())
@@ -209,6 +211,23 @@ int main(int argc, char** argv)
         std::printf("sum of 0x10-0x2D 0x%04x, stored 0x%04x: %s\n", sum, stored,
             sum == stored ? "valid" : "invalid");
         return sum == stored ? 0 : 1;
+    }
+    if (command == "bytes" && argc >= 4) {
+        Cmos cmos {};
+        if (!load(argv[2], cmos))
+            return 1;
+        int wrong = 0;
+        for (int argument = 3; argument < argc; ++argument) {
+            unsigned index;
+            unsigned value;
+            if (std::sscanf(argv[argument], "%x=%x", &index, &value) != 2 || index > 0x7F)
+                return usage();
+            if (cmos[index] != value) {
+                std::printf("register 0x%02x: 0x%02x, expected 0x%02x\n", index, cmos[index], value);
+                ++wrong;
+            }
+        }
+        return wrong == 0 ? 0 : 1;
     }
     return usage();
 }

@@ -13,7 +13,8 @@ mount -t devtmpfs devtmpfs /dev
 mkdir -p /tmp
 cd /tmp || exit 1
 
-echo "QEMU-GUEST-START ${SETUP:-none} kernel $(uname -r)"
+uptime_now() { cut -d' ' -f1 /proc/uptime; }
+echo "QEMU-GUEST-START ${SETUP:-none} kernel $(uname -r), /init at $(uptime_now) s"
 
 quorbel() { /quorbel "$@"; }
 show() { sed 's/\r$//; s/^/    | /'; }   # indent a program's output in the log
@@ -43,6 +44,17 @@ backend_options() {   # the options that pick the CMOS path: real ports or the k
         ports) echo "--ports" ;;
         nvram) echo "" ;;
     esac
+}
+
+# ata-trace: the fixed port sequence on QEMU's IDE, listed for the host to compare.
+step_ata_trace() {
+    echo "ATA-TRACE-BEGIN"
+    /ata_trace > /tmp/ata.trace
+    local status=$?
+    cat /tmp/ata.trace
+    echo "ATA-TRACE-END"
+    if [ $status != 0 ]; then fail "exit $status"; return; fi
+    pass
 }
 
 # report-ports DRIVE EXPECTED: the raw-port report, byte for byte as expected.
@@ -188,16 +200,11 @@ step_cmos_again() {
 
 # cmos-bytes PATH REG=VALUE...: registers of the last write through PATH hold these values.
 step_cmos_bytes() {
-    local path=$1 pair register value actual wrong=""
+    local path=$1
     shift
-    for pair in "$@"; do
-        register=$((0x${pair%=*}))
-        value=${pair#*=}
-        actual=$(sed -n "$((register / 16 + 1))p" "/tmp/cmos-written-$path.dump" |
-            cut -d' ' -f$((register % 16 + 2)))
-        [ "$actual" = "$value" ] || wrong="$wrong ${pair%=*}=$actual(expected $value)"
-    done
-    if [ -n "$wrong" ]; then fail "$wrong"; return; fi
+    if ! /cmos_tool bytes "/tmp/cmos-written-$path.dump" "$@"; then
+        fail "registers differ"; return
+    fi
     pass
 }
 
@@ -212,8 +219,9 @@ step_cmos_same() {
 if [ -f "/setups/$SETUP.steps" ]; then
     while read -r check step arguments <&3; do
         [ -z "$check" ] && continue
-        echo "== $check: $step $arguments"
+        echo "== $check: $step $arguments (at $(uptime_now) s)"
         case $step in
+            ata-trace) step_ata_trace ;;
             report-ports) step_report_ports $arguments ;;
             no-drive) step_no_drive $arguments ;;
             kernel-load) step_kernel_load $arguments ;;
@@ -233,4 +241,5 @@ else
 fi
 
 echo "QEMU-GUEST-END ${SETUP:-none}"
+echo "guest time $(uptime_now) s"
 poweroff -f

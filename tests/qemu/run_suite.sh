@@ -5,7 +5,13 @@
 # /dev/nvram. Each setup is one boot; the guest prints "CHECK NAME PASS|FAIL" lines and the
 # verdict comes from those lines alone, never from QEMU's exit code.
 #
-#   run_suite.sh --quorbel BIN --cmos-tool BIN --work DIR [--jobs N] [SETUP...]
+#   run_suite.sh --quorbel BIN --cmos-tool BIN --ata-trace BIN --ata-model BIN --work DIR
+#                [--jobs N] [SETUP...]
+#
+# Besides the program's own checks, each setup traces a fixed sequence of ATA port accesses on
+# QEMU's IDE before any driver loads; the host runs the same sequence on quorbel's emulated
+# channel (ata_trace_model) and the two listings must be equal: the emulated AT behaves as
+# QEMU's PC does.
 #
 # Exit 0: every check passed; 1: a check failed or a guest did not finish; 77: this host
 # cannot run the suite (no QEMU, no kernel), which CTest reports as skipped. Under CI
@@ -15,6 +21,8 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 quorbel=""
 cmos_tool=""
+ata_trace=""
+ata_model=""
 work=""
 jobs=2
 boot_timeout=60
@@ -23,14 +31,16 @@ while [ $# -gt 0 ]; do
     case $1 in
         --quorbel) quorbel=$2; shift 2 ;;
         --cmos-tool) cmos_tool=$2; shift 2 ;;
+        --ata-trace) ata_trace=$2; shift 2 ;;
+        --ata-model) ata_model=$2; shift 2 ;;
         --work) work=$2; shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
         -*) echo "run_suite: unknown option $1" >&2; exit 2 ;;
         *) selected+=("$1"); shift ;;
     esac
 done
-if [ -z "$quorbel" ] || [ -z "$cmos_tool" ] || [ -z "$work" ]; then
-    echo "usage: run_suite.sh --quorbel BIN --cmos-tool BIN --work DIR [--jobs N] [SETUP...]" >&2
+if [ -z "$quorbel" ] || [ -z "$cmos_tool" ] || [ -z "$ata_trace" ] || [ -z "$ata_model" ] || [ -z "$work" ]; then
+    echo "usage: run_suite.sh --quorbel BIN --cmos-tool BIN --ata-trace BIN --ata-model BIN --work DIR [--jobs N] [SETUP...]" >&2
     exit 2
 fi
 
@@ -55,8 +65,9 @@ for tool in qemu-system-x86_64 busybox cpio xz dpkg-deb apt-get timeout ldd objc
 done
 busybox_path=$(command -v busybox)
 ldd "$busybox_path" > /dev/null 2>&1 && cannot_run "$busybox_path is not statically linked (install busybox-static)"
-[ -x "$quorbel" ] || { echo "qemu suite: $quorbel: not built"; exit 1; }
-[ -x "$cmos_tool" ] || { echo "qemu suite: $cmos_tool: not built"; exit 1; }
+for program in "$quorbel" "$cmos_tool" "$ata_trace" "$ata_model"; do
+    [ -x "$program" ] || { echo "qemu suite: $program: not built"; exit 1; }
+done
 
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
@@ -106,6 +117,7 @@ setup_define() {
     mkdir -p "$disks"
     machine=pc
     drives=()
+    ata_units="disk absent"   # what sits at master and slave, for the emulated channel
     case $name in
     disk20)
         truncate -s 20M "$disks/master.img"
@@ -116,6 +128,7 @@ setup_define() {
         # 0x10-0x2D at 0x070A; type 47 keeps 0x12 = 0xF0 and 0x19 = 0x2F, writes control 0 and
         # landing 0xFFFF: sum + (0xFF - 0x28) + 0xFF - 0xC8 = 0x0818.
         cat > "$steps" <<-'EOF'
+		ata-port-trace ata-trace
 		raw-report-C report-ports C disk20-C.rep
 		absent-slave-D no-drive D
 		cmos-ports-refuses-bad-checksum cmos-refuse ports C
@@ -133,10 +146,12 @@ setup_define() {
         truncate -s 4M "$disks/cdrom.iso"
         drives=(-drive "file=$disks/master.img,if=ide,format=raw,index=0"
                 -drive "file=$disks/cdrom.iso,if=ide,format=raw,index=1,media=cdrom")
+        ata_units="disk atapi"
         # 1024 × 16 × 63 = 1032192 sectors, exactly 504 MByte.
         expected_report C "QEMU HARDDISK" "2.5+" QM00001 1024 16 63 32256 1032192 504 > "$expect/disk504-C.rep"
         # The ATAPI slave aborts IDENTIFY DRIVE (status 0x41, error 0x04) and never raises DRQ.
         cat > "$steps" <<-'EOF'
+		ata-port-trace ata-trace
 		raw-report-C report-ports C disk504-C.rep
 		cdrom-slave-D no-drive D
 		cmos-ports-refuses-bad-checksum cmos-refuse ports C
@@ -159,10 +174,12 @@ setup_define() {
         truncate -s 8G "$disks/slave.img"
         drives=(-drive "file=$disks/master.img,if=ide,format=raw,index=0"
                 -drive "file=$disks/slave.img,if=ide,format=raw,index=1")
+        ata_units="disk disk"
         # CHS stops at 16383 × 16 × 63 = 16514064 sectors, 8063 MByte (16514064 / 2048 = 8063.5).
         expected_report C "QEMU HARDDISK" "2.5+" QM00001 16383 16 63 32256 16514064 8063 > "$expect/disk8g-C.rep"
         expected_report D "QEMU HARDDISK" "2.5+" QM00002 16383 16 63 32256 16514064 8063 > "$expect/disk8g-D.rep"
         cat > "$steps" <<-'EOF'
+		ata-port-trace ata-trace
 		raw-report-C report-ports C disk8g-C.rep
 		raw-report-D report-ports D disk8g-D.rep
 		cmos-ports-refuses-bad-checksum-D cmos-refuse ports D
@@ -183,6 +200,7 @@ setup_define() {
         # 615 × 4 × 17 = 41820 sectors, 20 MByte; 17 × 512 = 8704 bytes per track.
         expected_report C "TESTMODEL-XYZ-0123" "FW1.23" SN-ABC-42 615 4 17 8704 41820 20 > "$expect/custom-C.rep"
         cat > "$steps" <<-'EOF'
+		ata-port-trace ata-trace
 		raw-report-C report-ports C custom-C.rep
 		absent-slave-D no-drive D
 		kernel-ata-generic-loaded kernel-load 1
@@ -194,9 +212,11 @@ setup_define() {
         # Nothing decodes 0x1F0-0x1F7 on this machine: every port reads 0xFF. Its one disk sits
         # on the AHCI controller, out of the probe's reach.
         machine=q35
+        ata_units="--no-channel"
         truncate -s 20M "$disks/ahci.img"
         drives=(-drive "file=$disks/ahci.img,if=none,id=a0,format=raw" -device "ide-hd,drive=a0,bus=ide.0")
         cat > "$steps" <<-'EOF'
+		ata-port-trace ata-trace
 		no-controller-C no-drive C
 		no-controller-D no-drive D
 		EOF
@@ -222,19 +242,21 @@ mkdir -p "$rootfs"/{bin,dev,proc,sys,tmp,setups,expect,modules} "$work/logs"
 cp "$busybox_path" "$rootfs/bin/busybox"
 cp "$here/guest_init.sh" "$rootfs/init"
 chmod 0755 "$rootfs/init"
-# Without its debugging sections the guest's image is half the size and unpacks faster.
-objcopy --strip-debug "$quorbel" "$rootfs/quorbel"
+# Stripped, the guest's image is half the size and unpacks faster.
+objcopy --strip-all "$quorbel" "$rootfs/quorbel"
 cp "$cmos_tool" "$rootfs/cmos_tool"
+cp "$ata_trace" "$rootfs/ata_trace"
 while read -r library; do
     mkdir -p "$rootfs$(dirname "$library")"
     cp -L "$library" "$rootfs$library"
 done < <(ldd "$quorbel" | grep -o '/[^ ]*')
 cp "$kernel"/modules/*.ko "$kernel/modules/load-order" "$rootfs/modules/"
 
-declare -A setup_machine setup_drives
+declare -A setup_machine setup_drives setup_ata_units
 for name in "${selected[@]}"; do
     setup_define "$name" || exit 2
     setup_machine[$name]=$machine
+    setup_ata_units[$name]=$ata_units
     setup_drives[$name]=$(printf '%q ' "${drives[@]}")
 done
 (cd "$rootfs" && find . | cpio -o -H newc --quiet) > "$work/initramfs.cpio"
@@ -288,6 +310,21 @@ for name in "${selected[@]}"; do
             failed=$((failed + 1))
         fi
     done < "$rootfs/setups/$name.steps"
+    # The same port sequence on the emulated channel, set up as this machine is.
+    sed -n '/^ATA-TRACE-BEGIN$/,/^ATA-TRACE-END$/p' "$log" | sed '1d;$d' > "$work/logs/$name.qemu-trace"
+    if [ ! -s "$work/logs/$name.qemu-trace" ]; then
+        echo "FAIL $name/emulated-channel-matches-qemu: no ATA trace from the guest"
+        failed=$((failed + 1))
+    elif "$ata_model" "$work/logs/$name.qemu-trace" ${setup_ata_units[$name]} > "$work/logs/$name.model-trace" &&
+        diff -u --label "QEMU ($name)" --label "emulated AT" "$work/logs/$name.qemu-trace" \
+            "$work/logs/$name.model-trace" > "$work/logs/$name.trace-diff"; then
+        echo "PASS $name/emulated-channel-matches-qemu"
+        passed=$((passed + 1))
+    else
+        cat "$work/logs/$name.trace-diff"
+        echo "FAIL $name/emulated-channel-matches-qemu: the emulated AT answers differently (diff above)"
+        failed=$((failed + 1))
+    fi
     if ! grep -qx "QEMU-GUEST-END $name" "$log"; then
         echo "FAIL $name/guest-finished: the guest did not reach its end (timeout or panic)"
         failed=$((failed + 1))
