@@ -25,7 +25,7 @@ ata_trace=""
 ata_model=""
 work=""
 jobs=2
-boot_timeout=60
+boot_timeout=150   # seconds; a boot takes 4-10 s on an idle 2-core host, 50 s seen under heavy load
 selected=()
 while [ $# -gt 0 ]; do
     case $1 in
