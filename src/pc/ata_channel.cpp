@@ -61,6 +61,9 @@ std::uint8_t AtaChannel::read_status(Unit& unit)
 
 std::uint8_t AtaChannel::in8(std::uint16_t port)
 {
+    // The status register first: a poll reads it tens of thousands of times.
+    if (port == kPortStatusCommand)
+        return selected_absent() ? 0x00 : read_status(selected());
     if (port == kPortDevice)
         return m_device;
     if (selected_absent())
@@ -79,8 +82,6 @@ std::uint8_t AtaChannel::in8(std::uint16_t port)
         return unit.lba_mid;
     case kPortLbaHigh:
         return unit.lba_high;
-    case kPortStatusCommand:
-        return read_status(unit);
     default:
         return 0xFF;
     }

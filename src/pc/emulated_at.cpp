@@ -6,7 +6,19 @@ namespace quorbel::pc {
 constexpr std::uint8_t kFloatingByte = 0xFF;
 constexpr std::uint16_t kFloatingWord = 0xFFFF;
 
+void EmulatedAt::attach(std::unique_ptr<IoDevice> device)
+{
+    m_devices.push_back(std::move(device));
+    for (std::uint16_t port = 0; port < kMappedPorts; ++port)
+        m_port_map[port] = search_device(port);
+}
+
 IoDevice* EmulatedAt::device_at(std::uint16_t port) const
+{
+    return port < kMappedPorts ? m_port_map[port] : search_device(port);
+}
+
+IoDevice* EmulatedAt::search_device(std::uint16_t port) const
 {
     for (auto& device : m_devices) {
         if (device->decodes(port))
