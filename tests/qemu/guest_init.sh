@@ -119,15 +119,21 @@ ata_disk() {
 
 # report-kernel DRIVE ataP.UU [hdio]: the kernel-backed report equals the raw-port one.
 step_report_kernel() {
-    local drive=$1 device option="--drive-c"
+    local drive=$1 device method option="--drive-c"
     device=$(ata_disk "$2") || { fail "no disk for $2"; return; }
     [ "$drive" = D ] && option="--drive-d"
+    # --verbose names the way the words were fetched (on standard error, apart from the report).
     if [ "${3:-}" = hdio ]; then
-        run_quorbel "$option" "$device" --hdio-only --report "$drive"
+        method="HDIO_GET_IDENTITY"
+        run_quorbel "$option" "$device" --hdio-only --verbose --report "$drive"
     else
-        run_quorbel "$option" "$device" --report "$drive"
+        method="SG_IO ATA PASS-THROUGH"
+        run_quorbel "$option" "$device" --verbose --report "$drive"
     fi
     if [ "$code" != 0 ]; then fail "exit $code"; return; fi
+    if ! grep -qF "drive $drive: $device through $method" /tmp/err; then
+        fail "not read through $method"; return
+    fi
     if ! cmp /tmp/out "/tmp/ports-$drive.rep"; then
         fail "differs from the raw-port report of drive $drive"; return
     fi
