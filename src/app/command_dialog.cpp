@@ -12,7 +12,11 @@ CommandDialog::CommandDialog(finalcut::FWidget* owner, const TRect& bounds, cons
     setResizeable(false);
     setMinimizable(false);
     setShadow();
-    finalcut::FDialog::setGeometry(dialog_position(bounds), rect_size(bounds), false);
+    // Dialog positions count from the owner's corner; the rectangle names desktop cells.
+    auto screen = dialog_position(bounds);
+    auto corner = owner->getTermPos();
+    finalcut::FPoint position { screen.getX() - corner.getX() + 1, screen.getY() - corner.getY() + 1 };
+    finalcut::FDialog::setGeometry(position, rect_size(bounds), false);
     m_placed = true;
 }
 
@@ -42,10 +46,9 @@ std::uint16_t CommandDialog::execView()
 {
     applyFlags();
     m_endCommand = cmCancel;
+    // exec shows the dialog and runs the modal loop; done() hides it and leaves the loop.
     setModal();
-    show();
     exec();
-    hide();
     return m_endCommand;
 }
 
@@ -125,7 +128,7 @@ void CommandDialog::onKeyPress(finalcut::FKeyEvent* event)
     if ((event->key() == finalcut::FKey::Enter || event->key() == finalcut::FKey::Return)
         && m_defaultCommand) {
         event->accept();
-        postCommand(*m_defaultCommand);
+        pressDefault();
         return;
     }
     finalcut::FDialog::onKeyPress(event);

@@ -46,6 +46,12 @@ public:
 
     /// The command of the default button, which Enter presses.
     void setDefaultCommand(std::uint16_t command) { m_defaultCommand = command; }
+    /// Press the default button, if the dialog has one.
+    void pressDefault()
+    {
+        if (m_defaultCommand)
+            postCommand(*m_defaultCommand);
+    }
 
     /// The group this dialog runs in (the desktop).
     finalcut::FWidget* owner() const { return m_owner; }

@@ -7,6 +7,10 @@ TNumInput::TNumInput(finalcut::FWidget* owner, const TRect& bounds, std::size_t 
 {
     setGeometry(quorbel::view_position(bounds), quorbel::rect_size(bounds), false);
     setMaxLength(maxLength);
+    unsetShadow();
+    // Enter in the line presses the dialog's default button, as anywhere else in the dialog.
+    if (auto* dialog = dynamic_cast<quorbel::CommandDialog*>(owner))
+        addCallback("activate", [dialog] { dialog->pressDefault(); });
 }
 
 TNumInput::~TNumInput() = default;

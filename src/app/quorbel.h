@@ -3,6 +3,7 @@
 
 #include "beep.h"
 #include "command_dialog.h"
+#include "menu_bar.h"
 #include "static_text.h"
 #include "tv_types.h"
 
@@ -93,11 +94,12 @@ private:
     void about();
 
     quorbel::pc::Machine& m_machine;
-    finalcut::FMenuBar m_menuBar { this };
-    finalcut::FMenu m_quorbelMenu { "&Quorbel", &m_menuBar };
+    std::function<void()> m_quit { [this] { postCommand(cmQuit); } };
+    quorbel::MenuBar m_menuBar { this, m_quit };
+    quorbel::PullDownMenu m_quorbelMenu { "&Quorbel", &m_menuBar, m_quit };
     finalcut::FMenuItem m_aboutItem { "&About", &m_quorbelMenu };
     finalcut::FMenuItem m_exitItem { "E&xit", &m_quorbelMenu };
-    finalcut::FMenu m_drivesMenu { "&Drives", &m_menuBar };
+    quorbel::PullDownMenu m_drivesMenu { "&Drives", &m_menuBar, m_quit };
     finalcut::FMenuItem m_driveCItem { "Drive &C", &m_drivesMenu };
     finalcut::FMenuItem m_driveDItem { "Drive &D", &m_drivesMenu };
     std::unique_ptr<finalcut::FStatusBar> m_statusLine;

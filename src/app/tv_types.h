@@ -22,8 +22,8 @@ struct TRect {
 
 namespace quorbel {
 
-/// Where a dialog at desktop rectangle `r` goes on the screen: the toolkit counts cells from 1
-/// and the desktop starts under the menu bar.
+/// The screen cell of a dialog at desktop rectangle `r`: the toolkit counts cells from 1 and
+/// the desktop starts under the menu bar.
 inline finalcut::FPoint dialog_position(const TRect& r) { return finalcut::FPoint { r.a.x + 1, r.a.y + 2 }; }
 
 /// Where a view at rectangle `r` inside a dialog goes in the dialog's client area. The toolkit's
