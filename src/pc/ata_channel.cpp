@@ -163,6 +163,8 @@ void AtaChannel::abort_command(Unit& unit)
     unit.error = kErrorAbort;
     unit.status = kStatusReady | kStatusError;
     if (unit.kind == AtaDeviceKind::Atapi) {
+        m_sector_count = kAtapiSignatureCount;
+        m_lba_low = kAtapiSignatureLow;
         unit.lba_mid = kAtapiSignatureMid;
         unit.lba_high = kAtapiSignatureHigh;
     }

@@ -41,7 +41,10 @@ constexpr std::uint8_t kCommandRecalibrate = 0x10;
 constexpr std::uint8_t kCommandIdentifyPacket = 0xA1;
 constexpr std::uint8_t kCommandIdentify = 0xEC;
 
-// An ATAPI device leaves this signature in the cylinder registers after a reset or abort.
+// An ATAPI device leaves this signature in the task file after a reset or abort:
+// sector count 01h, LBA low 01h, LBA mid 14h, LBA high EBh.
+constexpr std::uint8_t kAtapiSignatureCount = 0x01;
+constexpr std::uint8_t kAtapiSignatureLow = 0x01;
 constexpr std::uint8_t kAtapiSignatureMid = 0x14;
 constexpr std::uint8_t kAtapiSignatureHigh = 0xEB;
 

@@ -113,10 +113,15 @@ TEST(AtaChannel, AtapiDeviceAbortsIdentifyWithAbrtAndShowsItsSignature)
 {
     AtaChannel channel(disk(test::disk_words(1, 1, 1)), atapi());
     channel.out8(kPortDevice, 0xB0);
+    channel.out8(kPortSectorCount, 0x80);
+    channel.out8(kPortLbaLow, 0x7F);
     EXPECT_EQ(channel.in8(kPortStatusCommand), 0x50);
     channel.out8(kPortStatusCommand, kCommandIdentify);
     EXPECT_EQ(channel.in8(kPortStatusCommand), 0x41);
     EXPECT_EQ(channel.in8(kPortError), kErrorAbort);
+    // The whole signature, as QEMU's CD-ROM leaves it: 01 01 14 EB.
+    EXPECT_EQ(channel.in8(kPortSectorCount), kAtapiSignatureCount);
+    EXPECT_EQ(channel.in8(kPortLbaLow), kAtapiSignatureLow);
     EXPECT_EQ(channel.in8(kPortLbaMid), kAtapiSignatureMid);
     EXPECT_EQ(channel.in8(kPortLbaHigh), kAtapiSignatureHigh);
     // IDENTIFY PACKET DEVICE is what such a unit answers.
