@@ -42,13 +42,17 @@ public:
 
     void raw_words(std::string_view, std::span<const std::uint16_t, 256> words) override
     {
+        static constexpr char kDigits[] = "0123456789abcdef";
         for (std::size_t row = 0; row < words.size(); row += 8) {
-            char line[8 + 8 * 5];
-            int length = std::snprintf(line, sizeof line, "%3zu:", row);
-            for (std::size_t column = 0; column < 8; ++column)
-                length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " %04x",
-                    static_cast<unsigned>(words[row + column]));
-            m_text.append(line, static_cast<std::size_t>(length));
+            char number[8];
+            std::snprintf(number, sizeof number, "%3zu:", row);
+            m_text += number;
+            for (std::size_t column = 0; column < 8; ++column) {
+                std::uint16_t word = words[row + column];
+                char hex_digits[] = { ' ', kDigits[word >> 12], kDigits[(word >> 8) & 0xF],
+                    kDigits[(word >> 4) & 0xF], kDigits[word & 0xF] };
+                m_text.append(hex_digits, sizeof hex_digits);
+            }
             m_text += '\n';
         }
     }
@@ -56,9 +60,9 @@ public:
     std::string take() { return std::move(m_text); }
 
 private:
-    std::string render(const Scalar& scalar) const
+    static std::string render(const Scalar& scalar)
     {
-        return std::visit([this](const auto& item) -> std::string {
+        return std::visit([](const auto& item) -> std::string {
             using T = std::decay_t<decltype(item)>;
             if constexpr (std::is_same_v<T, std::nullptr_t>)
                 return "not reported";
