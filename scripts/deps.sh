@@ -13,6 +13,10 @@ if [ "${1:-}" = "--tests" ]; then
   # The QEMU PC test (tests/qemu): the emulator and a guest's tools; its kernel is fetched at test time.
   packages+=(qemu-system-x86 busybox-static cpio xz-utils)
 fi
+if [ "${1:-}" = "--fuzz" ]; then
+  # The drives fuzz targets need clang 16 for std::expected; hyperfine for bench/compare_hdparm.sh.
+  packages+=(clang-16 libclang-rt-16-dev hyperfine)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
