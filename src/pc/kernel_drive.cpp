@@ -1,6 +1,8 @@
 #include "kernel_drive.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -145,11 +147,35 @@ std::string read_trimmed(const std::filesystem::path& file)
     return text;
 }
 
+using ScsiAddress = std::array<unsigned, 4>;   // host, channel, target, lun
+
+/// The SCSI address of an sd disk: the name of the folder its `device` link points to,
+/// "host:channel:target:lun". libata gives every ATA port a host of its own and every unit on
+/// it its target, so the primary master is 0:0:0:0 and the primary slave 0:0:1:0.
+std::optional<ScsiAddress> scsi_address(const std::filesystem::path& device_link)
+{
+    std::error_code error;
+    auto target = std::filesystem::canonical(device_link, error);
+    if (error)
+        return std::nullopt;
+    ScsiAddress address {};
+    char rest = 0;
+    if (std::sscanf(target.filename().c_str(), "%u:%u:%u:%u%c", &address[0], &address[1],
+            &address[2], &address[3], &rest) != 4)
+        return std::nullopt;
+    return address;
+}
+
+struct ListedDisk {
+    std::string name;
+    std::optional<ScsiAddress> address;
+};
+
 }
 
 std::vector<std::string> list_ata_disks(const std::filesystem::path& sys_block)
 {
-    std::vector<std::string> names;
+    std::vector<ListedDisk> disks;
     std::error_code error;
     for (auto& entry : std::filesystem::directory_iterator(sys_block, error)) {
         std::string name = entry.path().filename().string();
@@ -159,15 +185,24 @@ std::vector<std::string> list_ata_disks(const std::filesystem::path& sys_block)
         else if (name.starts_with("hd"))
             ata = read_trimmed(entry.path() / "device" / "media") == "disk";
         if (ata)
-            names.push_back(name);
+            disks.push_back({ name, name.starts_with("sd") ? scsi_address(entry.path() / "device") : std::nullopt });
     }
-    // The kernel names disks sda..sdz, then sdaa: shorter names come first.
-    std::sort(names.begin(), names.end(), [](const std::string& left, const std::string& right) {
-        return left.size() != right.size() ? left.size() < right.size() : left < right;
+    // sd names follow the order in which the disks' probes finished, which varies from boot to
+    // boot (the slave is sda about half the time on a PIIX with two disks): sd disks go by their
+    // SCSI address. hd names (the old IDE driver) are fixed by position: hda is the primary
+    // master. Disks without an address come first, by name (sda..sdz, then sdaa).
+    std::sort(disks.begin(), disks.end(), [](const ListedDisk& left, const ListedDisk& right) {
+        if (left.address.has_value() != right.address.has_value())
+            return !left.address.has_value();
+        if (left.address && *left.address != *right.address)
+            return *left.address < *right.address;
+        if (left.name.size() != right.name.size())
+            return left.name.size() < right.name.size();
+        return left.name < right.name;
     });
     std::vector<std::string> devices;
-    for (auto& name : names)
-        devices.push_back("/dev/" + name);
+    for (auto& disk : disks)
+        devices.push_back("/dev/" + disk.name);
     return devices;
 }
 

@@ -37,8 +37,10 @@ Result<IdentifyBlock> parse_pass_through_answer(const PassThroughAnswer& answer,
 /// their bytes exchanged against the raw block; exchange them back.
 void restore_hdio_text_words(IdentifyBlock& words);
 
-/// The kernel's ATA disks in its order (sda before sdb before sdaa), as device paths. An ATA
-/// disk is an sd device whose vendor is "ATA" (libata), or an hd device with disk media.
+/// The kernel's ATA disks in the order of their positions, as device paths: sd disks by SCSI
+/// address (primary master 0:0:0:0 first, whatever name it got), hd disks and disks without an
+/// address by name (sda before sdb before sdaa). An ATA disk is an sd device whose vendor is
+/// "ATA" (libata), or an hd device with disk media.
 std::vector<std::string> list_ata_disks(const std::filesystem::path& sys_block = "/sys/block");
 
 class KernelDrive final : public IdentifySource {

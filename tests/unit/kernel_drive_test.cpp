@@ -119,6 +119,28 @@ TEST(KernelDrive, AtaDisksAreListedInTheKernelsOrder)
     std::filesystem::remove_all(root);
 }
 
+TEST(KernelDrive, AtaDisksGoByScsiAddressNotByName)
+{
+    // The master's probe finished last, so it became sdb: it must still come first. Two ports
+    // (hosts 0 and 1), hosts 10 and 2 compared as numbers.
+    auto root = std::filesystem::path(testing::TempDir()) / ("sys-" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    auto add = [&](const std::string& name, const std::string& address) {
+        auto device = root / "devices" / ("host-" + address) / address;
+        std::filesystem::create_directories(device);
+        std::ofstream(device / "vendor") << "ATA     \n";
+        std::filesystem::create_directories(root / "block" / name);
+        std::filesystem::create_directory_symlink(device, root / "block" / name / "device");
+    };
+    add("sda", "0:0:1:0");
+    add("sdb", "0:0:0:0");
+    add("sdc", "10:0:0:0");
+    add("sdd", "2:0:0:0");
+    EXPECT_EQ(list_ata_disks(root / "block"),
+        (std::vector<std::string> { "/dev/sdb", "/dev/sda", "/dev/sdd", "/dev/sdc" }));
+    std::filesystem::remove_all(root);
+}
+
 TEST(KernelDrive, DeviceThatDoesNotSpeakAtaIsRefusedWithBothReasons)
 {
     auto drive = KernelDrive::open("/dev/null", KernelIdentify::Auto);
