@@ -140,6 +140,17 @@ step_report_kernel() {
     pass
 }
 
+# report-default DRIVE: without --drive-c/--drive-d the program picks the kernel's disks itself;
+# drive C must be the master and D the slave, whichever of them the kernel named sda.
+step_report_default() {
+    run_quorbel --verbose --report "$1"
+    if [ "$code" != 0 ]; then fail "exit $code"; return; fi
+    if ! cmp /tmp/out "/tmp/ports-$1.rep"; then
+        fail "differs from the raw-port report of drive $1: the wrong disk was taken"; return
+    fi
+    pass
+}
+
 # cmos-refuse PATH DRIVE: an invalid checksum makes the write refuse (exit 4), nothing changes.
 step_cmos_refuse() {
     dump_cmos /tmp/cmos-before.dump || { fail "cannot dump CMOS"; return; }
@@ -232,6 +243,7 @@ if [ -f "/setups/$SETUP.steps" ]; then
             no-drive) step_no_drive $arguments ;;
             kernel-load) step_kernel_load $arguments ;;
             report-kernel) step_report_kernel $arguments ;;
+            report-default) step_report_default $arguments ;;
             cmos-refuse) step_cmos_refuse $arguments ;;
             cmos-fix) step_cmos_fix ;;
             cmos-restore) step_cmos_restore ;;

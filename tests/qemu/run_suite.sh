@@ -191,6 +191,8 @@ setup_define() {
 		kernel-sgio-report-D report-kernel D ata1.01
 		kernel-hdio-report-C report-kernel C ata1.00 hdio
 		kernel-hdio-report-D report-kernel D ata1.01 hdio
+		kernel-default-C-is-master report-default C
+		kernel-default-D-is-slave report-default D
 		EOF
         ;;
     custom-identity)
