@@ -9,6 +9,7 @@
 #include "pc/port_bus.h"
 
 #include <CLI/CLI.hpp>
+#include <final/fconfig.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -27,6 +28,30 @@ std::string drive_letter_option(std::string& text)
     return "a drive is C or D, not '" + text + "'";
 }
 
+/// Options as "--machine FILE": what they take, without CLI11's notes on which exclude which.
+class HelpFormatter final : public CLI::Formatter {
+public:
+    HelpFormatter() { column_width(22); }
+    std::string make_option_opts(const CLI::Option* option) const override
+    {
+        auto type = option->get_type_name();
+        return type.empty() ? std::string() : " " + type;
+    }
+    std::string make_usage(const CLI::App*, std::string) const override
+    {
+        return "Usage: quorbel [--machine FILE | --ports | --drive-c DEVICE --drive-d DEVICE]\n"
+               "         [--report C|D | --cmos C|D | --identify C|D | --identify-file FILE]\n";
+    }
+};
+
+constexpr const char* kHelpFooter =
+    "Without --report, --cmos or --identify Quorbel opens its full-screen dialog.\n"
+    "Without --machine or --ports it reads this PC's disks through the kernel and\n"
+    "its CMOS through /dev/nvram.\n"
+    "Exit codes: 0 done, 1 refused under Windows or DesqView, 2 bad options or\n"
+    "profile, 3 the drive did not answer, 4 CMOS checksum invalid (nothing written),\n"
+    "5 another failure (device, port or file).";
+
 void print_notes(const pc::Machine& machine)
 {
     for (auto& note : machine.notes)
@@ -37,10 +62,11 @@ void print_notes(const pc::Machine& machine)
 
 int main(int argc, char** argv)
 {
-    CLI::App cli { "Quorbel " QUORBEL_VERSION ": asks a hard disk on the primary ATA (IDE) channel to\n"
-                   "identify itself, shows its geometry and data, writes a report, stores CMOS type 47.",
+    CLI::App cli { "Quorbel asks a hard disk on the primary ATA (IDE) channel to identify itself,\n"
+                   "shows its geometry and data, writes a report and stores CMOS type 47.",
         "quorbel" };
-    cli.get_formatter()->column_width(26);
+    cli.formatter(std::make_shared<HelpFormatter>());
+    cli.footer(kHelpFooter);
 
     pc::MachineOptions machine_options;
     std::string machine_file;
@@ -53,43 +79,41 @@ int main(int argc, char** argv)
     bool yes = false;
     bool json = false;
     bool hdio_only = false;
+    const CLI::Validator drive_letter(drive_letter_option, "", "drive");
 
     auto* machine_option = cli.add_option("--machine", machine_file,
-        "Run on the emulated PC-AT that this machine profile (TOML) describes");
+        "run on the emulated PC-AT this profile describes")->type_name("FILE");
     auto* ports_option = cli.add_flag("--ports", machine_options.ports,
-        "Use the real x86 ports 0x1F0-0x1F7 and 0x70-0x71 (root, vintage PCs and VMs)");
+        "real x86 ports 0x1F0-0x1F7, 0x70-0x71 (root)");
     auto* drive_c_option = cli.add_option("--drive-c", machine_options.drive_c,
-        "This PC: the disk shown as drive C (default: the first ATA disk)");
+        "this PC: the disk shown as drive C")->type_name("DEVICE");
     auto* drive_d_option = cli.add_option("--drive-d", machine_options.drive_d,
-        "This PC: the disk shown as drive D (default: the second ATA disk)");
+        "this PC: the disk shown as drive D")->type_name("DEVICE");
     machine_option->excludes(ports_option);
     drive_c_option->excludes(machine_option)->excludes(ports_option);
     drive_d_option->excludes(machine_option)->excludes(ports_option);
 
     auto* report_option = cli.add_option("--report", report_drive,
-        "Write the report of drive C or D to standard output, without the screen")
-        ->transform(CLI::Validator(drive_letter_option, "C|D", "drive"));
+        "write the drive's report to standard output")->transform(drive_letter)->type_name("C|D");
     auto* cmos_option = cli.add_option("--cmos", cmos_drive,
-        "Store the geometry of drive C or D into CMOS as type 47, without the screen")
-        ->transform(CLI::Validator(drive_letter_option, "C|D", "drive"));
+        "store the drive into CMOS as type 47")->transform(drive_letter)->type_name("C|D");
     auto* precomp_option = cli.add_option("--precomp", precomp,
-        "With --cmos: write-precompensation cylinder (default 65535)")->needs(cmos_option);
+        "with --cmos: write precompensation (65535)")->needs(cmos_option)->type_name("N");
     auto* landing_option = cli.add_option("--landing", landing,
-        "With --cmos: landing-zone cylinder (default 65535)")->needs(cmos_option);
-    cli.add_flag("--yes", yes, "With --cmos: confirm a write to the real CMOS of this PC")
-        ->needs(cmos_option);
+        "with --cmos: landing zone (65535)")->needs(cmos_option)->type_name("N");
+    cli.add_flag("--yes", yes, "with --cmos: yes, write this PC's real CMOS")->needs(cmos_option);
     auto* identify_option = cli.add_option("--identify", identify_drive,
-        "List the whole identify block of drive C or D")
-        ->transform(CLI::Validator(drive_letter_option, "C|D", "drive"));
+        "list the drive's whole identify block")->transform(drive_letter)->type_name("C|D");
     auto* identify_file_option = cli.add_option("--identify-file", identify_file,
-        "List the identify block in a dump file (hdparm --Istdout text or 512 bytes)");
-    cli.add_flag("--json", json, "With --identify or --identify-file: print JSON");
+        "list the identify block in a dump file")->type_name("FILE");
+    cli.add_flag("--json", json, "with --identify(-file): JSON instead of text");
     cli.add_flag("--verbose", machine_options.verbose,
-        "Tell what the machine is made of and why a drive is absent");
-    cli.add_flag("--hdio-only", hdio_only,
-        "This PC: read drives through HDIO_GET_IDENTITY only (a test switch)")
-        ->group("");  // hidden from --help: it exists for the tests of the fallback
-    cli.set_version_flag("--version", std::string("quorbel " QUORBEL_VERSION));
+        "tell what the machine is made of");
+    cli.add_flag("--hdio-only", hdio_only, "")
+        ->group("");  // hidden from --help: it exists for the tests of the HDIO_GET_IDENTITY fallback
+    cli.set_version_flag("--version", std::string("quorbel " QUORBEL_VERSION " (FINAL CUT " F_VERSION ")"),
+        "print the version and exit");
+    cli.set_help_flag("-h,--help", "print this help and exit");
 
     report_option->excludes(cmos_option)->excludes(identify_option)->excludes(identify_file_option);
     cmos_option->excludes(identify_option)->excludes(identify_file_option);

@@ -219,10 +219,74 @@ private:
     std::filesystem::path m_file;
 };
 
+/// Keys, tables and values of a profile are ASCII; other bytes belong in quoted texts and
+/// comments only. Checked before the TOML parser sees the text: its handling of non-ASCII
+/// characters outside texts is not sound for every byte sequence.
+Result<void> check_ascii_outside_texts(std::string_view text, const std::filesystem::path& file)
+{
+    enum class State { Plain, Comment, Basic, Literal, MultiBasic, MultiLiteral };
+    State state = State::Plain;
+    int line = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        auto starts = [&](std::string_view what) { return text.substr(i, what.size()) == what; };
+        if (c == '\n') {
+            ++line;
+            if (state == State::Comment || state == State::Basic || state == State::Literal)
+                state = State::Plain;   // a comment ends here; a one-line text is unterminated
+            continue;
+        }
+        switch (state) {
+        case State::Plain:
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return plain_error(file.string() + ":" + std::to_string(line)
+                    + ": only quoted texts and comments may hold characters other than ASCII");
+            if (c == '#')
+                state = State::Comment;
+            else if (starts("\"\"\"")) {
+                state = State::MultiBasic;
+                i += 2;
+            } else if (starts("'''")) {
+                state = State::MultiLiteral;
+                i += 2;
+            } else if (c == '"')
+                state = State::Basic;
+            else if (c == '\'')
+                state = State::Literal;
+            break;
+        case State::Comment:
+            break;
+        case State::Basic:
+        case State::MultiBasic:
+            if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n')
+                ++i;   // an escaped character, the quote included
+            else if (state == State::MultiBasic && starts("\"\"\"")) {
+                state = State::Plain;
+                i += 2;
+            } else if (state == State::Basic && c == '"')
+                state = State::Plain;
+            break;
+        case State::Literal:
+            if (c == '\'')
+                state = State::Plain;
+            break;
+        case State::MultiLiteral:
+            if (starts("'''")) {
+                state = State::Plain;
+                i += 2;
+            }
+            break;
+        }
+    }
+    return {};
+}
+
 }
 
 Result<MachineProfile> parse_machine_profile(std::string_view text, const std::filesystem::path& file)
 {
+    if (auto ascii = check_ascii_outside_texts(text, file); !ascii)
+        return std::unexpected(ascii.error());
     toml::table root;
     try {
         root = toml::parse(text, file.string());

@@ -101,6 +101,27 @@ INSTANTIATE_TEST_SUITE_P(Table, MachineProfileErrors,
             "/machines/test.toml:1: Error while parsing table header: expected ']', saw '\\n'" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(MachineProfile, TextsAndCommentsMayHoldAnyCharacterButKeysAreAscii)
+{
+    auto profile = parse_machine_profile("# Laufwerke \xE2\x89\xA4 alt\n[drive.C]\nidentify = \"d\xC3\xBCmp.txt\" # \xC3\xBC\n"
+                                         "[cmos]\nimage = '''c\xC3\xBC\n'''\n", kFile);
+    ASSERT_TRUE(profile) << profile.error().message;
+    EXPECT_EQ(profile->drives[0]->identify, "/machines/d\xC3\xBCmp.txt");
+
+    // A non-ASCII character in a key is refused before the TOML parser sees it (this byte
+    // sequence once led the parser into undefined behaviour).
+    std::string key_text = "# A PC\ni\xEF\xB3\xBF" "dentify = 1\n";
+    auto bad = parse_machine_profile(key_text, kFile);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().message,
+        "/machines/test.toml:2: only quoted texts and comments may hold characters other than ASCII");
+
+    auto after_text = parse_machine_profile("environment = \"dos\\\"\" \xC3\xBC\n", kFile);
+    ASSERT_FALSE(after_text);
+    EXPECT_EQ(after_text.error().message,
+        "/machines/test.toml:1: only quoted texts and comments may hold characters other than ASCII");
+}
+
 TEST(MachineProfile, AMissingFileNamesTheFileAndTheCause)
 {
     auto profile = load_machine_profile("/nonexistent/quorbel.toml");
