@@ -22,8 +22,8 @@ show() { sed 's/\r$//; s/^/    | /'; }   # indent a program's output in the log
 pass() { echo "CHECK $check PASS"; }
 fail() { echo "CHECK $check FAIL: $*"; }
 
-# Runs quorbel with the given arguments; its output (both streams) goes to /tmp/out, the exit
-# code to $code, and both are shown in the log.
+# Runs quorbel with the given arguments: standard output goes to /tmp/out, standard error to
+# /tmp/err, the exit code to $code, and all of it is shown in the log.
 run_quorbel() {
     echo "  \$ quorbel $*"
     quorbel "$@" < /dev/null > /tmp/out 2> /tmp/err
