@@ -10,6 +10,9 @@
 //   cmos_tool compare A B                       registers 0x0E-0x7F equal? (0x00-0x0D tick)
 //   cmos_tool checksum DUMP                     exit 0 when the stored checksum is valid
 //   cmos_tool bytes DUMP REG=VALUE...           exit 0 when DUMP holds these values (hex)
+//   cmos_tool trace                             the port sequence of cmos_trace.h, listed
+
+#include "cmos_trace.h"
 
 #include <sys/io.h>
 
@@ -135,11 +138,16 @@ Cmos expect_type47(Cmos cmos, char drive, unsigned cylinders, unsigned heads, un
     return cmos;
 }
 
+struct RealPorts {
+    std::uint8_t in8(std::uint16_t port) { return inb(port); }
+    void out8(std::uint16_t port, std::uint8_t value) { outb(value, port); }
+};
+
 int usage()
 {
     std::fputs("usage: cmos_tool dump | fix-checksum | restore DUMP FIRST LAST |\n"
                "       expect DUMP C|D CYL HEADS SPT PRECOMP LANDING | compare A B | checksum DUMP |\n"
-               "       bytes DUMP REG=VALUE...\n",
+               "       bytes DUMP REG=VALUE... | trace\n",
         stderr);
     return 2;
 }
@@ -156,6 +164,13 @@ int main(int argc, char** argv)
         if (!open_ports())
             return 1;
         print(read_all());
+        return 0;
+    }
+    if (command == "trace" && argc == 2) {
+        if (!open_ports())
+            return 1;
+        RealPorts ports;
+        std::fputs(quorbel::qemu_test::CmosTrace(ports).run().c_str(), stdout);
         return 0;
     }
     if (command == "fix-checksum" && argc == 2) {

@@ -57,6 +57,17 @@ step_ata_trace() {
     pass
 }
 
+# cmos-trace: the fixed CMOS port sequence on QEMU's RTC, listed for the host to compare.
+step_cmos_trace() {
+    echo "CMOS-TRACE-BEGIN"
+    /cmos_tool trace > /tmp/cmos.trace
+    local status=$?
+    cat /tmp/cmos.trace
+    echo "CMOS-TRACE-END"
+    if [ $status != 0 ]; then fail "exit $status"; return; fi
+    pass
+}
+
 # report-ports DRIVE EXPECTED: the raw-port report, byte for byte as expected.
 step_report_ports() {
     run_quorbel --ports --report "$1"
@@ -239,6 +250,7 @@ if [ -f "/setups/$SETUP.steps" ]; then
         echo "== $check: $step $arguments (at $(uptime_now) s)"
         case $step in
             ata-trace) step_ata_trace ;;
+            cmos-trace) step_cmos_trace ;;
             report-ports) step_report_ports $arguments ;;
             no-drive) step_no_drive $arguments ;;
             kernel-load) step_kernel_load $arguments ;;

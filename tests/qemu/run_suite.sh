@@ -5,13 +5,13 @@
 # /dev/nvram. Each setup is one boot; the guest prints "CHECK NAME PASS|FAIL" lines and the
 # verdict comes from those lines alone, never from QEMU's exit code.
 #
-#   run_suite.sh --quorbel BIN --cmos-tool BIN --ata-trace BIN --ata-model BIN --work DIR
-#                [--jobs N] [SETUP...]
+#   run_suite.sh --quorbel BIN --cmos-tool BIN --ata-trace BIN --ata-model BIN --cmos-model BIN
+#                --work DIR [--jobs N] [SETUP...]
 #
 # Besides the program's own checks, each setup traces a fixed sequence of ATA port accesses on
-# QEMU's IDE before any driver loads; the host runs the same sequence on quorbel's emulated
-# channel (ata_trace_model) and the two listings must be equal: the emulated AT behaves as
-# QEMU's PC does.
+# QEMU's IDE before any driver loads (and one setup a sequence of CMOS accesses); the host runs
+# the same sequences on quorbel's emulated AT (ata_trace_model, cmos_trace_model) and the
+# listings must be equal: the emulated AT behaves as QEMU's PC does.
 #
 # Exit 0: every check passed; 1: a check failed or a guest did not finish; 77: this host
 # cannot run the suite (no QEMU, no kernel), which CTest reports as skipped. Under CI
@@ -23,6 +23,7 @@ quorbel=""
 cmos_tool=""
 ata_trace=""
 ata_model=""
+cmos_model=""
 work=""
 jobs=2
 boot_timeout=150   # seconds; a boot takes 4-10 s on an idle 2-core host, 50 s seen under heavy load
@@ -33,14 +34,17 @@ while [ $# -gt 0 ]; do
         --cmos-tool) cmos_tool=$2; shift 2 ;;
         --ata-trace) ata_trace=$2; shift 2 ;;
         --ata-model) ata_model=$2; shift 2 ;;
+        --cmos-model) cmos_model=$2; shift 2 ;;
         --work) work=$2; shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
         -*) echo "run_suite: unknown option $1" >&2; exit 2 ;;
         *) selected+=("$1"); shift ;;
     esac
 done
-if [ -z "$quorbel" ] || [ -z "$cmos_tool" ] || [ -z "$ata_trace" ] || [ -z "$ata_model" ] || [ -z "$work" ]; then
-    echo "usage: run_suite.sh --quorbel BIN --cmos-tool BIN --ata-trace BIN --ata-model BIN --work DIR [--jobs N] [SETUP...]" >&2
+if [ -z "$quorbel" ] || [ -z "$cmos_tool" ] || [ -z "$ata_trace" ] || [ -z "$ata_model" ] ||
+    [ -z "$cmos_model" ] || [ -z "$work" ]; then
+    echo "usage: run_suite.sh --quorbel BIN --cmos-tool BIN --ata-trace BIN --ata-model BIN" \
+        "--cmos-model BIN --work DIR [--jobs N] [SETUP...]" >&2
     exit 2
 fi
 
@@ -65,7 +69,7 @@ for tool in qemu-system-x86_64 busybox cpio xz dpkg-deb apt-get timeout ldd objc
 done
 busybox_path=$(command -v busybox)
 ldd "$busybox_path" > /dev/null 2>&1 && cannot_run "$busybox_path is not statically linked (install busybox-static)"
-for program in "$quorbel" "$cmos_tool" "$ata_trace" "$ata_model"; do
+for program in "$quorbel" "$cmos_tool" "$ata_trace" "$ata_model" "$cmos_model"; do
     [ -x "$program" ] || { echo "qemu suite: $program: not built"; exit 1; }
 done
 
@@ -129,6 +133,7 @@ setup_define() {
         # landing 0xFFFF: sum + (0xFF - 0x28) + 0xFF - 0xC8 = 0x0818.
         cat > "$steps" <<-'EOF'
 		ata-port-trace ata-trace
+		cmos-port-trace cmos-trace
 		raw-report-C report-ports C disk20-C.rep
 		absent-slave-D no-drive D
 		cmos-ports-refuses-bad-checksum cmos-refuse ports C
@@ -295,6 +300,27 @@ wait
 
 passed=0
 failed=0
+
+# compare_trace SETUP KIND CHECK MODEL ARGS...: the guest's KIND trace against MODEL's listing.
+compare_trace() {
+    local name=$1 kind=$2 check=$3 model=$4 base="$work/logs/$1.${2,,}"
+    shift 4
+    sed -n "/^$kind-TRACE-BEGIN\$/,/^$kind-TRACE-END\$/p" "$work/logs/$name.log" | sed '1d;$d' > "$base.qemu-trace"
+    if [ ! -s "$base.qemu-trace" ]; then
+        echo "FAIL $name/$check: no $kind trace from the guest"
+        failed=$((failed + 1))
+    elif "$model" "$base.qemu-trace" "$@" > "$base.model-trace" &&
+        diff -u --label "QEMU ($name)" --label "emulated AT" "$base.qemu-trace" "$base.model-trace" \
+            > "$base.trace-diff"; then
+        echo "PASS $name/$check"
+        passed=$((passed + 1))
+    else
+        cat "$base.trace-diff"
+        echo "FAIL $name/$check: the emulated AT answers differently (diff above)"
+        failed=$((failed + 1))
+    fi
+}
+
 for name in "${selected[@]}"; do
     log="$work/logs/$name.log"
     echo
@@ -312,20 +338,10 @@ for name in "${selected[@]}"; do
             failed=$((failed + 1))
         fi
     done < "$rootfs/setups/$name.steps"
-    # The same port sequence on the emulated channel, set up as this machine is.
-    sed -n '/^ATA-TRACE-BEGIN$/,/^ATA-TRACE-END$/p' "$log" | sed '1d;$d' > "$work/logs/$name.qemu-trace"
-    if [ ! -s "$work/logs/$name.qemu-trace" ]; then
-        echo "FAIL $name/emulated-channel-matches-qemu: no ATA trace from the guest"
-        failed=$((failed + 1))
-    elif "$ata_model" "$work/logs/$name.qemu-trace" ${setup_ata_units[$name]} > "$work/logs/$name.model-trace" &&
-        diff -u --label "QEMU ($name)" --label "emulated AT" "$work/logs/$name.qemu-trace" \
-            "$work/logs/$name.model-trace" > "$work/logs/$name.trace-diff"; then
-        echo "PASS $name/emulated-channel-matches-qemu"
-        passed=$((passed + 1))
-    else
-        cat "$work/logs/$name.trace-diff"
-        echo "FAIL $name/emulated-channel-matches-qemu: the emulated AT answers differently (diff above)"
-        failed=$((failed + 1))
+    # The same port sequences on the emulated AT, set up as this machine is.
+    compare_trace "$name" ATA emulated-channel-matches-qemu "$ata_model" ${setup_ata_units[$name]}
+    if grep -q ' cmos-trace$' "$rootfs/setups/$name.steps"; then
+        compare_trace "$name" CMOS emulated-cmos-matches-qemu "$cmos_model"
     fi
     if ! grep -qx "QEMU-GUEST-END $name" "$log"; then
         echo "FAIL $name/guest-finished: the guest did not reach its end (timeout or panic)"
