@@ -267,6 +267,24 @@ TEST_F(Tui, TheDriveDialogShowsFifteenValuesOnTheirRows)
     EXPECT_NE(cells(screen[21], 55, 12).find(U"into CMOS"), std::u32string::npos);
     EXPECT_EQ(cells(screen[22], 12, 11), std::u32string(11, U'▀'));
 
+    // Labels are drawn in the dialog's static-text colour, values in a label's shortcut colour.
+    auto attributes = m_tmux->screen_with_attributes();
+    auto colour_before = [](const std::string& row, const std::string& text) {
+        auto at = row.find(text);
+        auto escape = row.rfind("\x1b[", at);
+        return at == std::string::npos || escape == std::string::npos ? std::string() : row.substr(escape, at - escape);
+    };
+    auto value_colour = colour_before(attributes[4], "4092");
+    EXPECT_FALSE(value_colour.empty()) << attributes[4];
+    EXPECT_EQ(colour_before(attributes[5], "16"), value_colour) << attributes[5];
+    // The colour changes between the label and its value.
+    auto label_end = attributes[4].find("Cylinders............:");
+    auto value_start = attributes[4].find("4092");
+    ASSERT_NE(label_end, std::string::npos);
+    EXPECT_NE(attributes[4].substr(label_end, value_start - label_end).find("\x1b["), std::string::npos);
+    // And back right after it, for the rest of the row and the next label.
+    EXPECT_NE(attributes[4].find("4092\x1b["), std::string::npos);
+
     m_tmux->send_keys({ "Enter" });
     ASSERT_TRUE(m_tmux->wait_until([](const auto& l) { return l[1].find("Parameters") == std::string::npos; }));
     open_drive("c");
@@ -275,6 +293,34 @@ TEST_F(Tui, TheDriveDialogShowsFifteenValuesOnTheirRows)
     ASSERT_TRUE(m_tmux->wait_until([](const auto& l) { return l[1].find("Parameters") == std::string::npos; }));
     EXPECT_TRUE(beeps().empty());
     m_tmux->send_keys({ "M-x" });
+    EXPECT_EQ(exit_code(), 0);
+}
+
+TEST_F(Tui, BytesFromTheDriveAreShownAsTheirGlyphsNeverAsTerminalControls)
+{
+    // A drive whose model holds ESC [ 2 J (clear screen), BEL, 0xF3 and DEL.
+    std::string block(512, '\0');
+    auto word = [&](int index, std::uint16_t value) {
+        block[static_cast<std::size_t>(2 * index)] = static_cast<char>(value & 0xFF);
+        block[static_cast<std::size_t>(2 * index + 1)] = static_cast<char>(value >> 8);
+    };
+    word(0, 0x0040);
+    word(1, 100);
+    word(3, 4);
+    word(6, 17);
+    const std::string model = std::string("\x1b[2J\x07\xF3\x7FMODEL", 10) + std::string(30, ' ');
+    for (int i = 0; i < 20; ++i)   // the first character of each pair in the word's high byte
+        word(27 + i, static_cast<std::uint16_t>((static_cast<unsigned char>(model[2 * i]) << 8)
+                         | static_cast<unsigned char>(model[2 * i + 1])));
+    write_bytes(m_folder / "c.txt", block);
+    start_and_wait_for_desktop();
+    open_drive("c");
+    ASSERT_TRUE(m_tmux->wait_for_text("Parameters of Drive [C]")) << m_tmux->screen_text();
+    auto screen = m_tmux->screen();
+    EXPECT_EQ(cells(screen[13], 25, 10), U"←[2J•≤⌂MOD");
+    // The screen was not cleared: the labels above still stand.
+    EXPECT_EQ(cells(screen[4], 2, 22), U"Cylinders............:");
+    m_tmux->send_keys({ "Escape", "M-x" });
     EXPECT_EQ(exit_code(), 0);
 }
 
