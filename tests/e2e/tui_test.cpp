@@ -189,6 +189,9 @@ struct Refusal {
     const char* first_line;
 };
 
+void PrintTo(const Refusal& value, std::ostream* out) { *out << value.environment; }
+
+
 class TuiRefusal : public Tui, public testing::WithParamInterface<Refusal> { };
 
 TEST_P(TuiRefusal, PrintsTwoLinesWaitsForAKeyAndEndsWithCodeOne)

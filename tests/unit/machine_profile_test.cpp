@@ -58,6 +58,9 @@ struct BadProfile {
     const char* message;   // the whole message, file and line included
 };
 
+void PrintTo(const BadProfile& value, std::ostream* out) { *out << value.name; }
+
+
 class MachineProfileErrors : public testing::TestWithParam<BadProfile> { };
 
 TEST_P(MachineProfileErrors, NameTheFileTheLineAndTheCause)

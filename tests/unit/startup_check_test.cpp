@@ -15,6 +15,9 @@ struct StartupCase {
     StartupVerdict expected;
 };
 
+void PrintTo(const StartupCase& value, std::ostream* out) { *out << value.name; }
+
+
 class StartupDecision : public testing::TestWithParam<StartupCase> { };
 
 TEST_P(StartupDecision, DecidesFromTheThreeProbes)
