@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "quorbel.h"
+#include "signal_quit.h"
 
 namespace quorbel {
 
@@ -13,13 +14,14 @@ int run_tui(pc::Machine& machine)
     char* argv[] = { program_name, nullptr };
     int argc = 1;
     finalcut::FApplication application(argc, argv);
+    SignalQuit signal_quit;   // SIGINT, SIGTERM, SIGHUP: end the loop, restore the terminal
     {
         TQuorbelApp app(&application, machine);
         finalcut::FWidget::setMainWidget(&app);
         app.run();
         finalcut::FWidget::setMainWidget(nullptr);
     }
-    return kExitDone;
+    return signal_quit.exit_code(kExitDone);
 }
 
 }

@@ -1,5 +1,6 @@
 #include "machine.h"
 
+#include "profile_lookup.h"
 #include "x86_ports.h"
 
 namespace quorbel::pc {
@@ -23,11 +24,11 @@ Result<std::unique_ptr<Speaker>> speaker_for(const MachineProfile& profile, Cloc
 
 Result<Machine> build_from_profile(const MachineOptions& options, Clock& clock)
 {
-    auto profile = load_machine_profile(*options.profile);
+    Machine machine;
+    auto profile = open_machine_profile(*options.profile, machine.notes);
     if (!profile)
         return std::unexpected(profile.error());
 
-    Machine machine;
     auto speaker = speaker_for(*profile, clock);
     if (!speaker)
         return std::unexpected(speaker.error());

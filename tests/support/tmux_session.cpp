@@ -135,6 +135,14 @@ bool TmuxSession::wait_for_text(const std::string& text, std::chrono::millisecon
     }, timeout);
 }
 
+std::string TmuxSession::pane_format(const std::string& format) const
+{
+    auto text = tmux("display-message -p -t test " + shell_quote(format));
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
 std::optional<std::string> wait_for_file_line(const std::filesystem::path& file, std::chrono::milliseconds timeout)
 {
     auto end = std::chrono::steady_clock::now() + timeout;

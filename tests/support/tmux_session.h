@@ -37,6 +37,8 @@ public:
         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     /// Poll until `text` stands anywhere on the screen.
     bool wait_for_text(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    /// A tmux format of the pane, e.g. "#{alternate_on}" or "#{cursor_flag}".
+    std::string pane_format(const std::string& format) const;
 
 private:
     std::string tmux(const std::string& arguments) const;
