@@ -84,15 +84,16 @@ Result<void> attach_ata_channel(EmulatedAt& at, const MachineProfile* profile,
         std::vector<std::string> listed;
         if (!options.drive_c || !options.drive_d)
             listed = list_ata_disks();
+        auto defaults = default_disks(listed, options.drive_c, options.drive_d);
         const std::optional<std::string>* chosen[] = { &options.drive_c, &options.drive_d };
         for (std::size_t position = 0; position < 2; ++position) {
             if (*chosen[position]) {
                 units[position] = kernel_device(**chosen[position], options, position, notes);
-            } else if (position < listed.size()) {
-                units[position] = kernel_device(listed[position], options, position, notes);
+            } else if (defaults[position]) {
+                units[position] = kernel_device(*defaults[position], options, position, notes);
             } else {
                 notes.push_back(drive_name(position) + ": absent: the kernel lists no "
-                    + (position == 0 ? "first" : "second") + " ATA disk");
+                    + (position == 0 ? "first" : "further") + " ATA disk");
             }
         }
     }

@@ -1,8 +1,6 @@
 #include "kernel_drive.h"
 
 #include <algorithm>
-#include <array>
-#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -278,6 +276,34 @@ Result<IdentifyBlock> KernelDrive::identify_hdio()
         return system_error(m_device + ": HDIO_GET_IDENTITY");
     restore_hdio_text_words(words);
     return words;
+}
+
+std::array<std::optional<std::string>, 2> default_disks(const std::vector<std::string>& listed,
+    const std::optional<std::string>& drive_c, const std::optional<std::string>& drive_d)
+{
+    auto resolved = [](const std::string& path) {
+        std::error_code ignored;
+        auto canonical = std::filesystem::weakly_canonical(path, ignored);
+        return canonical.empty() ? std::filesystem::path(path) : canonical;
+    };
+    std::vector<std::filesystem::path> taken;
+    for (const auto* chosen : { &drive_c, &drive_d }) {
+        if (*chosen)
+            taken.push_back(resolved(**chosen));
+    }
+    std::array<std::optional<std::string>, 2> defaults;
+    std::size_t next = 0;
+    const std::optional<std::string>* chosen[] = { &drive_c, &drive_d };
+    for (std::size_t position = 0; position < 2; ++position) {
+        if (*chosen[position])
+            continue;
+        while (next < listed.size()
+            && std::find(taken.begin(), taken.end(), resolved(listed[next])) != taken.end())
+            ++next;
+        if (next < listed.size())
+            defaults[position] = listed[next++];
+    }
+    return defaults;
 }
 
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,6 +43,12 @@ void restore_hdio_text_words(IdentifyBlock& words);
 /// address by name (sda before sdb before sdaa). An ATA disk is an sd device whose vendor is
 /// "ATA" (libata), or an hd device with disk media.
 std::vector<std::string> list_ata_disks(const std::filesystem::path& sys_block = "/sys/block");
+
+/// The disks shown as drives C and D where the command line names none: the listed disks in
+/// order, C first, each used once, leaving out a disk that the command line gave to the other
+/// drive (compared by the file it resolves to).
+std::array<std::optional<std::string>, 2> default_disks(const std::vector<std::string>& listed,
+    const std::optional<std::string>& drive_c, const std::optional<std::string>& drive_d);
 
 class KernelDrive final : public IdentifySource {
 public:

@@ -154,3 +154,35 @@ TEST(KernelDrive, DeviceThatDoesNotSpeakAtaIsRefusedWithBothReasons)
 
 }
 }
+
+namespace quorbel::pc {
+namespace {
+
+TEST(KernelDrive, DefaultDisksSkipADiskTheCommandLineGaveToTheOtherDrive)
+{
+    using Disks = std::array<std::optional<std::string>, 2>;
+    const std::vector<std::string> two { "/dev/sda", "/dev/sdb" };
+    struct Case {
+        std::optional<std::string> drive_c;
+        std::optional<std::string> drive_d;
+        std::vector<std::string> listed;
+        Disks expected;
+    };
+    for (const auto& [drive_c, drive_d, listed, expected] : {
+             Case { {}, {}, two, { "/dev/sda", "/dev/sdb" } },
+             Case { {}, {}, { "/dev/sda" }, { "/dev/sda", std::nullopt } },
+             Case { {}, {}, {}, { std::nullopt, std::nullopt } },
+             Case { "/dev/sda", {}, two, { std::nullopt, "/dev/sdb" } },
+             // The master chosen as C by hand must not show up again as D.
+             Case { "/dev/sdb", {}, two, { std::nullopt, "/dev/sda" } },
+             Case { {}, "/dev/sda", two, { "/dev/sdb", std::nullopt } },
+             Case { "/dev/sdb", {}, { "/dev/sdb" }, { std::nullopt, std::nullopt } },
+             Case { "/dev/nvme0n1", {}, two, { std::nullopt, "/dev/sda" } },
+         }) {
+        EXPECT_EQ(default_disks(listed, drive_c, drive_d), expected)
+            << drive_c.value_or("-") << " " << drive_d.value_or("-");
+    }
+}
+
+}
+}
