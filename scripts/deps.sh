@@ -7,8 +7,8 @@ packages=(
   libfinal-dev libgpm-dev libcli11-dev libtomlplusplus-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux hdparm
-  # The manual page (lint and rendering) and the Debian package (cpack's dpkg-shlibdeps).
-  groff-base man-db mandoc dpkg-dev
+  # The manual page (lint and rendering) and the Debian package (cpack's file and dpkg-shlibdeps).
+  groff-base man-db mandoc dpkg-dev file
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(clang libclang-rt-dev)

@@ -26,7 +26,8 @@ field() { dpkg-deb -f "$package" "$1"; }
 [ "$(field Architecture)" = amd64 ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = admin ] || fail "Section: $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
-field Description | grep -q 'IDE' || fail "Description: $(field Description)"
+description=$(field Description)
+grep -q 'IDE' <<<"$description" || fail "Description: $description"
 
 # Each shared library that a program in the package needs comes from a package in Depends
 # (dpkg-shlibdeps computed them).

@@ -43,7 +43,9 @@ check_installed() {
   grep -q 'no-such-machine' "$scratch/work/error" || fail "the error does not name the machine"
 
   # The manual page renders; the completion knows the options and the installed machines.
-  MANWIDTH=80 man -l "$root$prefix/share/man/man8/quorbel.8.gz" 2>/dev/null | grep -q '^NAME' \
+  local page
+  page=$(MANWIDTH=80 man -l "$root$prefix/share/man/man8/quorbel.8.gz" 2>/dev/null) || fail "man -l failed"
+  grep -q '^NAME' <<<"$page" \
     || fail "the installed manual page does not render"
   local completions
   completions=$(bash -c 'source "$1"
