@@ -219,28 +219,44 @@ private:
     std::filesystem::path m_file;
 };
 
-/// Keys, tables and values of a profile are ASCII; other bytes belong in quoted texts and
-/// comments only. Checked before the TOML parser sees the text: its handling of non-ASCII
-/// characters outside texts is not sound for every byte sequence.
+/// Keys, tables and values of a profile are ASCII; other bytes belong in comments and in quoted
+/// texts given as a value (after '=') only. Checked before the TOML parser sees the text: it
+/// asks whether a character is whitespace, which is undefined behaviour for most non-ASCII
+/// characters, wherever it reads ahead or skips: in and after keys (quoted ones too), after a
+/// value, after a backslash in a multi-line basic text. So a quote that does not open a value
+/// (`key = 1"...`, `["k"]`, an array) starts a text that must stay ASCII.
 Result<void> check_ascii_outside_texts(std::string_view text, const std::filesystem::path& file)
 {
     enum class State { Plain, Comment, Basic, Literal, MultiBasic, MultiLiteral };
     State state = State::Plain;
     int line = 1;
+    char last_plain = '\n';          // the last character before the text, spaces aside
+    bool value_text = false;          // the text being read is a value: it may hold any character
+    bool skipping_blanks = false;     // after a line-ending backslash in a multi-line basic text
+    auto refused = [&] {
+        return plain_error(file.string() + ":" + std::to_string(line)
+            + ": only quoted texts and comments may hold characters other than ASCII");
+    };
+    auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
+        bool ascii = static_cast<unsigned char>(c) < 0x80;
         auto starts = [&](std::string_view what) { return text.substr(i, what.size()) == what; };
         if (c == '\n') {
             ++line;
+            last_plain = '\n';
             if (state == State::Comment || state == State::Basic || state == State::Literal)
                 state = State::Plain;   // a comment ends here; a one-line text is unterminated
             continue;
         }
+        if (state != State::Plain && state != State::Comment && !ascii && !value_text)
+            return refused();
         switch (state) {
         case State::Plain:
-            if (static_cast<unsigned char>(c) >= 0x80)
-                return plain_error(file.string() + ":" + std::to_string(line)
-                    + ": only quoted texts and comments may hold characters other than ASCII");
+            if (!ascii)
+                return refused();
+            if (c == '"' || c == '\'')
+                value_text = last_plain == '=';
             if (c == '#')
                 state = State::Comment;
             else if (starts("\"\"\"")) {
@@ -253,14 +269,29 @@ Result<void> check_ascii_outside_texts(std::string_view text, const std::filesys
                 state = State::Basic;
             else if (c == '\'')
                 state = State::Literal;
+            if (c != ' ' && c != '\t')
+                last_plain = c;
             break;
         case State::Comment:
             break;
         case State::Basic:
         case State::MultiBasic:
-            if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n')
-                ++i;   // an escaped character, the quote included
-            else if (state == State::MultiBasic && starts("\"\"\"")) {
+            if (skipping_blanks) {
+                if (is_blank(c))
+                    break;
+                if (!ascii)
+                    return refused();
+                skipping_blanks = false;
+            }
+            if (c == '\\' && i + 1 < text.size()) {
+                char next = text[i + 1];
+                if (state == State::MultiBasic && static_cast<unsigned char>(next) >= 0x80)
+                    return refused();
+                if (state == State::MultiBasic && is_blank(next))
+                    skipping_blanks = true;   // the parser skips blanks and line ends to the next character
+                else if (next != '\n')
+                    ++i;   // an escaped character, the quote included
+            } else if (state == State::MultiBasic && starts("\"\"\"")) {
                 state = State::Plain;
                 i += 2;
             } else if (state == State::Basic && c == '"')

@@ -125,6 +125,32 @@ TEST(MachineProfile, TextsAndCommentsMayHoldAnyCharacterButKeysAreAscii)
         "/machines/test.toml:1: only quoted texts and comments may hold characters other than ASCII");
 }
 
+TEST(MachineProfile, NonAsciiOnlyInTextsThatAreValues)
+{
+    // Quotes that open no value, and the corners of multi-line texts where the TOML parser asks
+    // whether a character is whitespace: refused before it sees them. The first was found by
+    // the profile fuzz target (undefined behaviour inside the parser).
+    const char* refused[] = {
+        "##158001Prive.D]\nidentify =1\"d\xC8\x8Dive@\n",
+        "\"d\xC3\xBCmp\" = 1\n",
+        "[\"\xC3\xBC\"]\n",
+        "identify = [\"\xC3\xBC\"]\n",
+        "identify = \"a\"\"\xC3\xBC\"\n",
+        "identify = \"\"\"a\\\xC3\xBC\"\"\"\n",
+        "identify = \"\"\"a\\  \n  \xC3\xBC\"\"\"\n",
+    };
+    for (const char* text : refused) {
+        auto profile = parse_machine_profile(text, kFile);
+        ASSERT_FALSE(profile) << text;
+        EXPECT_NE(profile.error().message.find("characters other than ASCII"), std::string::npos)
+            << text << ": " << profile.error().message;
+    }
+    // A multi-line value text keeps its characters, line-ending backslash or not.
+    auto multi = parse_machine_profile("[drive.C]\nidentify = \"\"\"d\xC3\xBC\\\n   mp.txt\"\"\"\n", kFile);
+    ASSERT_TRUE(multi) << multi.error().message;
+    EXPECT_EQ(multi->drives[0]->identify, "/machines/d\xC3\xBCmp.txt");
+}
+
 TEST(MachineProfile, AMissingFileNamesTheFileAndTheCause)
 {
     auto profile = load_machine_profile("/nonexistent/quorbel.toml");
