@@ -8,9 +8,24 @@ constexpr std::uint16_t kFloatingWord = 0xFFFF;
 
 void EmulatedAt::attach(std::unique_ptr<IoDevice> device)
 {
+    // Devices attached earlier keep their ports: the new one only takes ports nobody decodes yet.
+    IoDevice* added = device.get();
     m_devices.push_back(std::move(device));
-    for (std::uint16_t port = 0; port < kMappedPorts; ++port)
-        m_port_map[port] = search_device(port);
+    for (std::uint16_t port = 0; port < kMappedPorts; ++port) {
+        if (!m_port_map[port] && added->decodes(port))
+            m_port_map[port] = added;
+    }
+}
+
+void EmulatedAt::attach(std::unique_ptr<AtaChannel> channel)
+{
+    AtaChannel* added = channel.get();
+    attach(std::unique_ptr<IoDevice>(std::move(channel)));
+    bool owns_task_file = true;
+    for (std::uint16_t port = ata::kPortData; port <= ata::kPortStatusCommand; ++port)
+        owns_task_file = owns_task_file && m_port_map[port] == added;
+    if (owns_task_file && !m_ata_channel)
+        m_ata_channel = added;
 }
 
 IoDevice* EmulatedAt::device_at(std::uint16_t port) const
@@ -29,18 +44,24 @@ IoDevice* EmulatedAt::search_device(std::uint16_t port) const
 
 std::uint8_t EmulatedAt::in8(std::uint16_t port)
 {
+    if (on_ata_channel(port))
+        return m_ata_channel->in8(port);
     auto* device = device_at(port);
     return device ? device->in8(port) : kFloatingByte;
 }
 
 void EmulatedAt::out8(std::uint16_t port, std::uint8_t value)
 {
-    if (auto* device = device_at(port))
+    if (on_ata_channel(port))
+        m_ata_channel->out8(port, value);
+    else if (auto* device = device_at(port))
         device->out8(port, value);
 }
 
 std::uint16_t EmulatedAt::in16(std::uint16_t port)
 {
+    if (on_ata_channel(port))
+        return m_ata_channel->in16(port);
     auto* device = device_at(port);
     return device ? device->in16(port) : kFloatingWord;
 }

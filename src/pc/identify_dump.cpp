@@ -1,9 +1,10 @@
 #include "identify_dump.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <vector>
 
 namespace quorbel::pc {
@@ -13,27 +14,40 @@ namespace {
 constexpr std::size_t kRawBlockSize = 512;
 constexpr std::size_t kWordCount = 256;
 
-/// Text may hold UTF-8 in its comments; control bytes other than whitespace mean binary data.
-bool is_text_byte(unsigned char byte)
-{
-    return byte == '\t' || byte == '\n' || byte == '\r' || byte == '\f' || byte == '\v'
-        || (byte >= 0x20 && byte != 0x7F);
-}
+// What each byte is to the parser, looked up in a table: every run of the program reads a dump,
+// and three chains of comparisons per byte cost more than the rest of the parse.
+constexpr std::uint8_t kByteOther = 16;     // 0-15: a hex digit's value
+constexpr std::uint8_t kByteSpace = 17;
+constexpr std::uint8_t kByteNewline = 18;
+constexpr std::uint8_t kByteComment = 19;
+constexpr std::uint8_t kByteControl = 20;  // not text: the file is binary
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+    std::array<std::uint8_t, 256> classes {};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        std::uint8_t value = kByteOther;
+        if (byte >= '0' && byte <= '9')
+            value = static_cast<std::uint8_t>(byte - '0');
+        else if (byte >= 'a' && byte <= 'f')
+            value = static_cast<std::uint8_t>(byte - 'a' + 10);
+        else if (byte >= 'A' && byte <= 'F')
+            value = static_cast<std::uint8_t>(byte - 'A' + 10);
+        else if (byte == '\n')
+            value = kByteNewline;
+        else if (byte == ' ' || byte == '\t' || byte == '\r' || byte == '\f' || byte == '\v')
+            value = kByteSpace;
+        else if (byte == '#')
+            value = kByteComment;
+        else if (byte < 0x20 || byte == 0x7F)
+            value = kByteControl;  // text may hold UTF-8 in its comments, but no control bytes
+        classes[byte] = value;
+    }
+    return classes;
+}();
 
 bool is_space(unsigned char byte)
 {
-    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\f' || byte == '\v';
-}
-
-int hex_value(unsigned char byte)
-{
-    if (byte >= '0' && byte <= '9')
-        return byte - '0';
-    if (byte >= 'a' && byte <= 'f')
-        return byte - 'a' + 10;
-    if (byte >= 'A' && byte <= 'F')
-        return byte - 'A' + 10;
-    return -1;
+    return kByteClasses[byte] == kByteSpace || kByteClasses[byte] == kByteNewline;
 }
 
 /// A token for an error message: printable, and short however long the token was.
@@ -59,7 +73,7 @@ std::string printable(std::span<const unsigned char> token)
 bool is_binary(std::span<const unsigned char> bytes)
 {
     for (unsigned char byte : bytes) {
-        if (!is_text_byte(byte))
+        if (kByteClasses[byte] == kByteControl)
             return true;
     }
     return false;
@@ -83,17 +97,17 @@ Result<IdentifyBlock> parse_text(std::span<const unsigned char> bytes, const std
     int line = 1;
     std::size_t index = 0;
     while (index < bytes.size()) {
-        unsigned char byte = bytes[index];
-        if (byte == '\n') {
+        std::uint8_t kind = kByteClasses[bytes[index]];
+        if (kind == kByteNewline) {
             ++line;
             ++index;
             continue;
         }
-        if (is_space(byte)) {
+        if (kind == kByteSpace) {
             ++index;
             continue;
         }
-        if (byte == '#') {
+        if (kind == kByteComment) {
             while (index < bytes.size() && bytes[index] != '\n')
                 ++index;
             continue;
@@ -102,18 +116,20 @@ Result<IdentifyBlock> parse_text(std::span<const unsigned char> bytes, const std
         while (index < bytes.size() && !is_space(bytes[index]) && bytes[index] != '#')
             ++index;
         auto token = bytes.subspan(start, index - start);
-        std::string where = name + ":" + std::to_string(line) + ": ";
+        // The message is only put together when there is something to say: 256 good words
+        // are the common case, and a string per word was most of the cost of a whole run.
+        auto where = [&] { return name + ":" + std::to_string(line) + ": "; };
         if (token.size() != 4)
-            return plain_error(where + "bad hex word '" + printable(token) + "' (four hex digits expected)");
+            return plain_error(where() + "bad hex word '" + printable(token) + "' (four hex digits expected)");
         unsigned value = 0;
         for (unsigned char digit : token) {
-            int nibble = hex_value(digit);
-            if (nibble < 0)
-                return plain_error(where + "bad hex word '" + printable(token) + "'");
-            value = (value << 4) | static_cast<unsigned>(nibble);
+            unsigned nibble = kByteClasses[digit];
+            if (nibble >= kByteOther)
+                return plain_error(where() + "bad hex word '" + printable(token) + "'");
+            value = (value << 4) | nibble;
         }
         if (count == kWordCount)
-            return plain_error(where + "more than 256 words");
+            return plain_error(where() + "more than 256 words");
         words[count++] = static_cast<std::uint16_t>(value);
     }
     if (count == 0)
@@ -143,11 +159,16 @@ Result<IdentifyBlock> parse_identify_dump(std::span<const std::byte> bytes, cons
 
 Result<IdentifyBlock> read_identify_dump(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
     if (!in)
         return system_error(file.string());
-    std::vector<char> contents { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-    if (in.bad())
+    // A dump is a few kilobytes at most: whole chunks, not a byte at a time.
+    std::vector<char> contents;
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0)
+        contents.insert(contents.end(), chunk, chunk + got);
+    if (std::ferror(in.get()))
         return system_error(file.string());
     return parse_identify_dump(std::as_bytes(std::span(contents)), file.string());
 }
