@@ -44,26 +44,8 @@ bool AtaChannel::decodes(std::uint16_t port) const
     return port >= kPortData && port <= kPortStatusCommand;
 }
 
-bool AtaChannel::selected_absent()
+std::uint8_t AtaChannel::in8_task_file(std::uint16_t port)
 {
-    return selected().kind == AtaDeviceKind::Absent;
-}
-
-std::uint8_t AtaChannel::read_status(Unit& unit)
-{
-    // While busy the drive shows BSY alone; the other bits are not valid yet.
-    if (unit.busy_left > 0) {
-        --unit.busy_left;
-        return kStatusBusy;
-    }
-    return unit.status;
-}
-
-std::uint8_t AtaChannel::in8(std::uint16_t port)
-{
-    // The status register first: a poll reads it tens of thousands of times.
-    if (port == kPortStatusCommand)
-        return selected_absent() ? 0x00 : read_status(selected());
     if (port == kPortDevice)
         return m_device;
     if (selected_absent())
