@@ -8,13 +8,11 @@ constexpr std::uint16_t kFloatingWord = 0xFFFF;
 
 void EmulatedAt::attach(std::unique_ptr<IoDevice> device)
 {
-    // Devices attached earlier keep their ports: the new one only takes ports nobody decodes yet.
-    IoDevice* added = device.get();
+    // The new device may decode ports that nobody answered on: the map is worked out again,
+    // port by port as they are used (asking every device about all 1,024 ports at each attach
+    // cost a screen-free run more than its whole probe).
     m_devices.push_back(std::move(device));
-    for (std::uint16_t port = 0; port < kMappedPorts; ++port) {
-        if (!m_port_map[port] && added->decodes(port))
-            m_port_map[port] = added;
-    }
+    m_port_known.reset();
 }
 
 void EmulatedAt::attach(std::unique_ptr<AtaChannel> channel)
@@ -23,14 +21,20 @@ void EmulatedAt::attach(std::unique_ptr<AtaChannel> channel)
     attach(std::unique_ptr<IoDevice>(std::move(channel)));
     bool owns_task_file = true;
     for (std::uint16_t port = ata::kPortData; port <= ata::kPortStatusCommand; ++port)
-        owns_task_file = owns_task_file && m_port_map[port] == added;
+        owns_task_file = owns_task_file && device_at(port) == added;
     if (owns_task_file && !m_ata_channel)
         m_ata_channel = added;
 }
 
-IoDevice* EmulatedAt::device_at(std::uint16_t port) const
+IoDevice* EmulatedAt::device_at(std::uint16_t port)
 {
-    return port < kMappedPorts ? m_port_map[port] : search_device(port);
+    if (port >= kMappedPorts)
+        return search_device(port);
+    if (!m_port_known[port]) {
+        m_port_map[port] = search_device(port);
+        m_port_known.set(port);
+    }
+    return m_port_map[port];
 }
 
 IoDevice* EmulatedAt::search_device(std::uint16_t port) const
