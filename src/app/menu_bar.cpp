@@ -2,13 +2,24 @@
 
 namespace quorbel {
 
+namespace {
+
+/// Alt-X quits wherever the keyboard is; true when the key was Alt-X.
+bool quit_on_alt_x(finalcut::FKeyEvent* event, const std::function<void()>& quit)
+{
+    if (event->key() != finalcut::FKey::Meta_x)
+        return false;
+    event->accept();
+    quit();
+    return true;
+}
+
+}
+
 void MenuBar::onKeyPress(finalcut::FKeyEvent* event)
 {
-    if (event->key() == finalcut::FKey::Meta_x) {
-        event->accept();
-        m_quit();
+    if (quit_on_alt_x(event, m_quit))
         return;
-    }
     finalcut::FMenuBar::onKeyPress(event);
     // Nothing selected any more: the bar has been left, the desktop takes the keys again.
     if (!hasSelectedItem() && getParentWidget())
@@ -17,11 +28,8 @@ void MenuBar::onKeyPress(finalcut::FKeyEvent* event)
 
 void PullDownMenu::onKeyPress(finalcut::FKeyEvent* event)
 {
-    if (event->key() == finalcut::FKey::Meta_x) {
-        event->accept();
-        m_quit();
+    if (quit_on_alt_x(event, m_quit))
         return;
-    }
     finalcut::FMenu::onKeyPress(event);
 }
 

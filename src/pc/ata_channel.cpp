@@ -166,13 +166,19 @@ void AtaChannel::cmd_identify(Unit& unit)
         abort_command(unit);
         return;
     }
+    if (send_identify_words(unit))
+        unit.busy_left = unit.busy_reads;
+}
+
+bool AtaChannel::send_identify_words(Unit& unit)
+{
     auto words = unit.source->identify();
     if (!words) {
         abort_command(unit);
-        return;
+        return false;
     }
     start_data_in(unit, *words);
-    unit.busy_left = unit.busy_reads;
+    return true;
 }
 
 void AtaChannel::cmd_identify_packet(Unit& unit)
@@ -181,12 +187,7 @@ void AtaChannel::cmd_identify_packet(Unit& unit)
         abort_command(unit);
         return;
     }
-    auto words = unit.source->identify();
-    if (!words) {
-        abort_command(unit);
-        return;
-    }
-    start_data_in(unit, *words);
+    send_identify_words(unit);
 }
 
 void AtaChannel::cmd_recalibrate(Unit& unit)

@@ -117,6 +117,9 @@ private:
     void exec_command(std::uint8_t opcode);
     void abort_command(Unit& unit);
     void start_data_in(Unit& unit, const IdentifyBlock& words);
+    /// The device's identify words into the data phase; a source that cannot give them
+    /// aborts the command. True when the data phase started.
+    bool send_identify_words(Unit& unit);
 
     void cmd_identify(Unit& unit);
     void cmd_identify_packet(Unit& unit);
