@@ -85,7 +85,6 @@ public:
 
 protected:
     void onAccel(finalcut::FAccelEvent* event) override;
-    void onKeyPress(finalcut::FKeyEvent* event) override;
     void draw() override;
 
 private:

@@ -99,11 +99,6 @@ void TQuorbelApp::onAccel(finalcut::FAccelEvent* event)
     postCommand(cmQuit);
 }
 
-void TQuorbelApp::onKeyPress(finalcut::FKeyEvent* event)
-{
-    finalcut::FWidget::onKeyPress(event);
-}
-
 void TQuorbelApp::draw()
 {
     // The desktop between the menu bar and the status line: a light shade on blue.
