@@ -15,7 +15,8 @@ TQuorbelApp::TQuorbelApp(finalcut::FWidget* application, quorbel::pc::Machine& m
     : finalcut::FWidget(application)
     , m_machine(machine)
 {
-    // The whole screen, so that dialogs placed in desktop coordinates land where they should.
+    // The whole screen under the menu bar (the toolkit keeps a main widget there); dialogs
+    // measure their desktop coordinates from its corner.
     setGeometry(finalcut::FPoint { 1, 1 }, finalcut::FSize { getDesktopWidth(), getDesktopHeight() }, false);
     initMenuBar();
     initStatusLine();
