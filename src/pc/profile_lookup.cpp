@@ -58,7 +58,7 @@ std::filesystem::path installed_data_folder()
 }
 
 Result<LocatedProfile> locate_machine_profile(const std::filesystem::path& argument,
-    const std::filesystem::path& data_folder)
+    const std::function<std::filesystem::path()>& find_data_folder)
 {
     std::error_code error;
     auto status = std::filesystem::status(argument, error);
@@ -67,6 +67,7 @@ Result<LocatedProfile> locate_machine_profile(const std::filesystem::path& argum
         return LocatedProfile { argument, std::nullopt };
 
     const std::string name = argument.string();
+    const auto data_folder = find_data_folder();
     auto installed = data_folder / name / (name + ".toml");
     if (data_folder.empty() || !std::filesystem::is_regular_file(installed, error))
         return std::unexpected(Error { ENOENT, "machine profile " + name
@@ -109,7 +110,7 @@ Result<void> use_user_copies(MachineProfile& profile, const std::string& name,
 Result<MachineProfile> open_machine_profile(const std::filesystem::path& argument,
     std::vector<std::string>& notes)
 {
-    auto located = locate_machine_profile(argument, installed_data_folder());
+    auto located = locate_machine_profile(argument, installed_data_folder);
     if (!located)
         return std::unexpected(located.error());
     auto profile = load_machine_profile(located->file);

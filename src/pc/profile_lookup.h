@@ -7,6 +7,7 @@
 #include "machine_profile.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +27,15 @@ std::filesystem::path installed_data_folder();
 /// An existing file (anything but a folder) is taken as it is. A name without a slash that does
 /// not end in .toml is otherwise the installed machine DATA/NAME/NAME.toml. Anything else is
 /// taken as given, and loading it tells what is wrong.
+/// `data_folder` is asked only for a machine name, so a plain file costs no look-up.
 Result<LocatedProfile> locate_machine_profile(const std::filesystem::path& argument,
-    const std::filesystem::path& data_folder);
+    const std::function<std::filesystem::path()>& data_folder);
+
+inline Result<LocatedProfile> locate_machine_profile(const std::filesystem::path& argument,
+    const std::filesystem::path& data_folder)
+{
+    return locate_machine_profile(argument, [&] { return data_folder; });
+}
 
 /// Where the user's copies live: $XDG_STATE_HOME/quorbel, else $HOME/.local/state/quorbel.
 Result<std::filesystem::path> user_state_folder();

@@ -107,7 +107,7 @@ TEST_F(ProfileLookup, AnUnknownNameNamesItselfAndWhereItWasLookedFor)
     EXPECT_NE(located.error().message.find((data() / "dmeo" / "dmeo.toml").string()), std::string::npos)
         << located.error().message;
 
-    auto nowhere = locate_machine_profile("demo", {});
+    auto nowhere = locate_machine_profile("demo", std::filesystem::path {});
     ASSERT_FALSE(nowhere);
     EXPECT_NE(nowhere.error().message.find("cannot tell where it is installed"), std::string::npos);
 }
