@@ -2,9 +2,9 @@
 
 #include "drive/drive_probe.h"
 #include "drive/identify_decode.h"
-#include "pc/ata_channel.h"
-#include "pc/emulated_at.h"
-#include "pc/identify_dump.h"
+#include "pc/ata/ata_channel.h"
+#include "pc/bus/emulated_at.h"
+#include "pc/ata/identify_dump.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +25,7 @@ IdentifyBlock demo_words()
 void DecodeAlone(benchmark::State& state)
 {
     IdentifyBlock words = demo_words();
-    drive::exchange_text_areas(words);
+    exchange_text_areas(words);
     DiskParamsRecord record {};
     for (auto _ : state) {
         drive::decode_identify(words, record);
@@ -47,7 +47,7 @@ std::unique_ptr<pc::EmulatedAt> demo_pc()
 void ProbeAndDecode(benchmark::State& state)
 {
     auto at = demo_pc();
-    pc::ScopedPortBus installed(*at);
+    ScopedPortBus installed(*at);
     IdentifyBlock drive_info {};
     for (auto _ : state) {
         drive::GetDriveData('C', drive_info);
@@ -62,7 +62,7 @@ BENCHMARK(ProbeAndDecode);
 void FailingProbe(benchmark::State& state)
 {
     auto at = demo_pc();
-    pc::ScopedPortBus installed(*at);
+    ScopedPortBus installed(*at);
     IdentifyBlock drive_info {};
     for (auto _ : state) {
         drive::GetDriveData('D', drive_info);

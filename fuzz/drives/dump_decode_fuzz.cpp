@@ -1,8 +1,8 @@
 // Any bytes as a dump file: parse, decode, format the report. Nothing may read past a buffer.
 
 #include "drive/identify_decode.h"
-#include "pc/identify_dump.h"
-#include "report_format.h"
+#include "pc/ata/identify_dump.h"
+#include "app/core/report_format.h"
 
 #include <cstddef>
 #include <cstdint>

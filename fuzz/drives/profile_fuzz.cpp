@@ -1,6 +1,6 @@
 // Any bytes as a machine profile: the loader must answer with a profile or an error, never crash.
 
-#include "pc/machine_profile.h"
+#include "pc/machine/machine_profile.h"
 
 #include <cstddef>
 #include <cstdint>

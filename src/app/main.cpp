@@ -1,12 +1,13 @@
 // quorbel: asks a hard disk on the primary ATA channel to identify itself and shows what it says.
 
-#include "beep.h"
-#include "commands.h"
-#include "exit_codes.h"
-#include "startup_check.h"
+#include "app/core/beep.h"
+#include "app/cli/commands.h"
+#include "app/core/exit_codes.h"
+#include "app/core/startup_check.h"
+#include "app/tui/tui.h"
 #include "version.h"
 
-#include "pc/port_bus.h"
+#include "hw/port_bus.h"
 
 #include <CLI/CLI.hpp>
 #include <final/fconfig.h>
@@ -157,7 +158,7 @@ int main(int argc, char** argv)
         return kExitRefused;
     }
 
-    pc::ScopedPortBus installed_bus(*machine->bus);
+    ScopedPortBus installed_bus(*machine->bus);
     install_beep_speaker(machine->speaker.get());
 
     int code;

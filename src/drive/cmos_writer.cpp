@@ -1,13 +1,13 @@
-#include "cmos_writer.h"
+#include "drive/cmos_writer.h"
 
-#include "cmos_layout.h"
-#include "pc/port_bus.h"
+#include "hw/cmos_map.h"
+#include "hw/port_bus.h"
 
 #include <array>
 
 namespace {
 
-using namespace quorbel::drive;
+using namespace quorbel;
 
 std::uint8_t low_byte(std::uint16_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 std::uint8_t high_byte(std::uint16_t value) { return static_cast<std::uint8_t>(value >> 8); }
@@ -16,14 +16,14 @@ std::uint8_t high_byte(std::uint16_t value) { return static_cast<std::uint8_t>(v
 // stays clear so the NMI stays unmasked.
 std::uint8_t read_register(std::uint8_t index)
 {
-    auto& bus = quorbel::pc::port_bus();
+    auto& bus = quorbel::port_bus();
     bus.out8(kCmosIndexPort, static_cast<std::uint8_t>(index & ~kCmosNmiMask));
     return bus.in8(kCmosDataPort);
 }
 
 void write_register(std::uint8_t index, std::uint8_t value)
 {
-    auto& bus = quorbel::pc::port_bus();
+    auto& bus = quorbel::port_bus();
     bus.out8(kCmosIndexPort, static_cast<std::uint8_t>(index & ~kCmosNmiMask));
     bus.out8(kCmosDataPort, value);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The drive parameter record: what the program knows about the drive it probed last.
 
+#include "hw/identify_block.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -33,6 +35,3 @@ struct DiskParamsRecord {
 
 /// The one record, all zero at start; rewritten by every probe.
 extern DiskParamsRecord DiskParams;
-
-/// The 256 words a drive returns for IDENTIFY DRIVE, word i as the i-th read of the data port.
-using IdentifyBlock = std::array<std::uint16_t, 256>;

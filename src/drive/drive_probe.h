@@ -1,7 +1,7 @@
 #pragma once
 // The identification probe: IDENTIFY DRIVE on the primary ATA channel, then the decoding.
 
-#include "disk_params.h"
+#include "drive/disk_params.h"
 
 namespace quorbel::drive {
 

@@ -1,6 +1,6 @@
-#include "identify_decode.h"
+#include "drive/identify_decode.h"
 
-#include "identify_layout.h"
+#include "hw/identify_block.h"
 
 #include <cstring>
 #include <string_view>
@@ -103,16 +103,6 @@ static_assert(kModelLimit == 2 * kModelArea.word_count && kModelLimit < kDiskTex
 static_assert(kFirmwareLimit == 2 * kFirmwareArea.word_count);
 static_assert(kSerialLimit == 2 * kSerialArea.word_count);
 
-}
-
-void exchange_text_areas(IdentifyBlock& block)
-{
-    for (TextArea area : { kSerialArea, kFirmwareArea, kModelArea }) {
-        for (int index = 0; index < area.word_count; ++index) {
-            auto& word = block[static_cast<std::size_t>(area.first_word + index)];
-            word = static_cast<std::uint16_t>((word << 8) | (word >> 8));
-        }
-    }
 }
 
 void decode_identify(const IdentifyBlock& block, DiskParamsRecord& record)

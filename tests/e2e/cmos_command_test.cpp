@@ -1,6 +1,6 @@
 // The headless --cmos command, run as the real binary on a machine profile in a scratch folder.
 
-#include "drive/cmos_layout.h"
+#include "hw/cmos_map.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 namespace quorbel {
 namespace {
 
-using drive::CmosImage;
 using test::read_file;
 using test::ScratchFolder;
 using test::write_file;
@@ -59,7 +58,7 @@ CmosImage setup_image()
     image[0x16] = 0x02;
     image[0x18] = 0x0C;
     image[0x24] = 0x77;
-    drive::set_cmos_checksum(image);
+    set_cmos_checksum(image);
     image[0x32] = 0x19;
     return image;
 }
@@ -102,7 +101,7 @@ TEST_F(CmosCommand, WritesTypeFortySevenIntoTheImage)
     expected[0x19] = 0x2F;
     const std::uint8_t block[9] = { 0x00, 0x04, 0x10, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0x3F };
     std::copy(std::begin(block), std::end(block), expected.begin() + 0x1B);
-    drive::set_cmos_checksum(expected);
+    set_cmos_checksum(expected);
     EXPECT_EQ(image_of(read_file(folder / "cmos.bin")), expected);
 }
 
@@ -120,7 +119,7 @@ TEST_F(CmosCommand, PrecompensationAndLandingZoneGoIntoDriveDsBlock)
     expected[0x1A] = 0x2F;
     const std::uint8_t block[9] = { 0x00, 0x04, 0x10, 0x2C, 0x01, 0x00, 0xFF, 0x03, 0x3F };
     std::copy(std::begin(block), std::end(block), expected.begin() + 0x24);
-    drive::set_cmos_checksum(expected);
+    set_cmos_checksum(expected);
     EXPECT_EQ(image_of(read_file(folder / "cmos.bin")), expected);
 }
 
@@ -129,7 +128,7 @@ TEST_F(CmosCommand, AMissingImageIsMadeValidAndThenWritten)
     Outcome result = run("--cmos C");
     EXPECT_EQ(result.exit_code, 0) << result.err;
     CmosImage image = image_of(read_file(folder / "cmos.bin"));
-    EXPECT_EQ(drive::stored_cmos_checksum(image), drive::cmos_checksum(image));
+    EXPECT_EQ(stored_cmos_checksum(image), cmos_checksum(image));
     EXPECT_EQ(image[0x12] & 0xF0, 0xF0);
     EXPECT_EQ(image[0x1C], 0x04);
 }
@@ -196,7 +195,7 @@ TEST_F(CmosCommand, TheKernelsCmosIsWrittenOnlyWithYes)
     EXPECT_EQ(static_cast<std::uint8_t>(after[0x12 - 14]), 0xF0);
     EXPECT_EQ(static_cast<std::uint8_t>(after[0x1C - 14]), 0x04);
     CmosImage image = image_of(std::string(14, '\0') + after);
-    EXPECT_EQ(drive::stored_cmos_checksum(image), drive::cmos_checksum(image));
+    EXPECT_EQ(stored_cmos_checksum(image), cmos_checksum(image));
 }
 
 }

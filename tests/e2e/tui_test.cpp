@@ -1,6 +1,6 @@
 // The full-screen program in a real terminal: tmux runs it, sends keys and reads the screen.
 
-#include "drive/cmos_layout.h"
+#include "hw/cmos_map.h"
 #include "support/scratch_folder.h"
 #include "support/tmux_session.h"
 

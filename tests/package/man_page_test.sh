@@ -31,14 +31,14 @@ fi
 
 # Every exit code has its entry under EXIT STATUS.
 exit_section=$(awk '/^\.SH EXIT STATUS/ { inside = 1; next } /^\.SH / { inside = 0 } inside' "$page")
-for code in $(grep -oE '= [0-9]+,' "$top/src/app/exit_codes.h" | grep -oE '[0-9]+'); do
+for code in $(grep -oE '= [0-9]+,' "$top/src/app/core/exit_codes.h" | grep -oE '[0-9]+'); do
   grep -qxE "\.B $code" <<<"$exit_section" || fail "exit code $code is not under EXIT STATUS"
 done
-[ "$(grep -c '= [0-9]*,' "$top/src/app/exit_codes.h")" -ge 6 ] || fail "exit codes not read"
+[ "$(grep -c '= [0-9]*,' "$top/src/app/core/exit_codes.h")" -ge 6 ] || fail "exit codes not read"
 
 # Every key the profile reader knows is described.
 profile_section=$(awk '/^\.SH MACHINE PROFILES/ { inside = 1; next } /^\.SH / { inside = 0 } inside' "$page" | sed 's/\\-/-/g')
-keys=$(grep -oE 'only_keys\([^{]*\{[^}]*\}' "$top/src/pc/machine_profile.cpp" | grep -oE '"[a-z-]+"' | tr -d '"' | sort -u)
+keys=$(grep -oE 'only_keys\([^{]*\{[^}]*\}' "$top/src/pc/machine/machine_profile.cpp" | grep -oE '"[a-z-]+"' | tr -d '"' | sort -u)
 [ "$(wc -w <<<"$keys")" -ge 12 ] || fail "profile keys not read from machine_profile.cpp: $keys"
 for key in $keys; do
   grep -qE "(^|[][ .])$key([][ .]|$)" <<<"$profile_section" || fail "profile key '$key' is not under MACHINE PROFILES"

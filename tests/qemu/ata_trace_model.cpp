@@ -6,8 +6,8 @@
 
 #include "ata_trace.h"
 
-#include "pc/ata_channel.h"
-#include "pc/emulated_at.h"
+#include "pc/ata/ata_channel.h"
+#include "pc/bus/emulated_at.h"
 
 #include <fstream>
 #include <sstream>

@@ -5,8 +5,8 @@
 
 #include "cmos_trace.h"
 
-#include "pc/cmos_rtc.h"
-#include "pc/emulated_at.h"
+#include "pc/cmos/cmos_rtc.h"
+#include "pc/bus/emulated_at.h"
 
 #include <array>
 #include <fstream>

@@ -1,7 +1,7 @@
 #pragma once
 // A port bus that records every access and answers status reads from a script.
 
-#include "pc/port_bus.h"
+#include "hw/port_bus.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +18,7 @@ struct PortAccess {
 
 inline PortAccess out8(std::uint16_t port, std::uint16_t value) { return { PortAccess::Kind::Out8, port, value }; }
 
-class RecordingBus final : public pc::PortBus {
+class RecordingBus final : public PortBus {
 public:
     /// `status(n)` answers the n-th status read (counted from 1); data words come from `words`.
     std::function<std::uint8_t(unsigned)> status = [](unsigned) { return std::uint8_t { 0x00 }; };

@@ -1,7 +1,7 @@
 #pragma once
 // A clock that moves only when the code under test waits on it.
 
-#include "pc/clock.h"
+#include "pc/speaker/clock.h"
 
 namespace quorbel::test {
 

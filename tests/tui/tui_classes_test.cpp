@@ -4,9 +4,9 @@
 // The test framework comes first: the toolkit's headers define names that clash with <sys/wait.h>.
 #include <gtest/gtest.h>
 
-#include "quorbel.h"
+#include "app/tui/quorbel.h"
 
-#include "num_input_rule.h"
+#include "app/core/num_input_rule.h"
 #include "support/test_clock.h"
 
 #include <filesystem>

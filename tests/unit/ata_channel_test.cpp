@@ -1,7 +1,7 @@
-#include "pc/ata_channel.h"
-#include "pc/emulated_at.h"
-#include "pc/identify_dump.h"
-#include "pc/machine.h"
+#include "pc/ata/ata_channel.h"
+#include "pc/bus/emulated_at.h"
+#include "pc/ata/identify_dump.h"
+#include "pc/machine/machine.h"
 #include "drive/drive_probe.h"
 
 #include "support/identify_words.h"

@@ -1,4 +1,4 @@
-#include "beep.h"
+#include "app/core/beep.h"
 
 #include "support/test_clock.h"
 

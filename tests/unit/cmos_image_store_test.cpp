@@ -1,7 +1,7 @@
 // The CMOS image file: made valid when missing, saved atomically, never resized.
 
-#include "drive/cmos_layout.h"
-#include "pc/cmos_image_store.h"
+#include "hw/cmos_map.h"
+#include "pc/cmos/cmos_image_store.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +15,14 @@ using test::read_file;
 using test::ScratchFolder;
 using test::write_file;
 
-std::string image_bytes(const drive::CmosImage& image)
+std::string image_bytes(const CmosImage& image)
 {
     return { reinterpret_cast<const char*>(image.data()), image.size() };
 }
 
-drive::CmosImage image_of(const std::string& bytes)
+CmosImage image_of(const std::string& bytes)
 {
-    drive::CmosImage image {};
+    CmosImage image {};
     EXPECT_EQ(bytes.size(), image.size());
     std::copy_n(bytes.begin(), std::min(bytes.size(), image.size()), image.begin());
     return image;
@@ -36,8 +36,8 @@ TEST(CmosImageStore, AMissingFileIsCreatedWithAValidChecksum)
     ASSERT_TRUE(store) << store.error().message;
 
     auto image = image_of(read_file(file));
-    EXPECT_EQ(drive::stored_cmos_checksum(image), drive::cmos_checksum(image));
-    EXPECT_NE(drive::cmos_checksum(image), 0) << "a set-up AT has floppy and memory bytes";
+    EXPECT_EQ(stored_cmos_checksum(image), cmos_checksum(image));
+    EXPECT_NE(cmos_checksum(image), 0) << "a set-up AT has floppy and memory bytes";
     EXPECT_EQ(image, default_cmos_image());
     EXPECT_EQ(image[0x12], 0x00) << "no hard disk until one is set up";
     for (std::uint8_t index : { 0x10, 0x12, 0x2E, 0x2F })
@@ -149,7 +149,7 @@ TEST(CmosImageStore, TheDemoImageIsAValidSetUpPcAt)
 {
     auto file = std::filesystem::path(QUORBEL_SOURCE_DIR) / "examples/demo/cmos.bin";
     auto image = image_of(read_file(file));
-    EXPECT_EQ(drive::stored_cmos_checksum(image), drive::cmos_checksum(image));
+    EXPECT_EQ(stored_cmos_checksum(image), cmos_checksum(image));
     EXPECT_EQ(image[0x0D], 0x80);
 }
 

@@ -1,8 +1,8 @@
 // The emulated CMOS/RTC on ports 0x70/0x71: index masking, per-register rules, store errors.
 
-#include "drive/cmos_layout.h"
-#include "pc/cmos_rtc.h"
-#include "pc/emulated_at.h"
+#include "hw/cmos_map.h"
+#include "pc/cmos/cmos_rtc.h"
+#include "pc/bus/emulated_at.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 /// 128 bytes in memory whose registers can be made to fail.
 class MemoryStore final : public CmosStore {
 public:
-    explicit MemoryStore(drive::CmosImage& image) : m_image(image) { }
+    explicit MemoryStore(CmosImage& image) : m_image(image) { }
     Result<std::uint8_t> read(std::uint8_t index) override
     {
         if (unreadable.contains(index))
@@ -33,11 +33,11 @@ public:
     std::set<std::uint8_t> unwritable;
 
 private:
-    drive::CmosImage& m_image;
+    CmosImage& m_image;
 };
 
 struct Rtc {
-    drive::CmosImage image {};
+    CmosImage image {};
     MemoryStore* store { nullptr };
     std::unique_ptr<CmosRtc> rtc;
     Rtc()
@@ -145,7 +145,7 @@ TEST(CmosRtc, AWriteThatFailsKeepsTheRegisterAndTheFirstError)
 
 TEST(CmosRtc, AnswersOnTheEmulatedBus)
 {
-    drive::CmosImage image {};
+    CmosImage image {};
     image[0x2E] = 0x12;
     EmulatedAt at;
     at.attach(std::make_unique<CmosRtc>(std::make_unique<MemoryStore>(image)));

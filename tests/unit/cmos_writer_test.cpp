@@ -1,8 +1,8 @@
 // WriteCMOS against a 128-byte CMOS model on a bus that records every port access.
 
-#include "drive/cmos_layout.h"
+#include "hw/cmos_map.h"
 #include "drive/cmos_writer.h"
-#include "pc/port_bus.h"
+#include "hw/port_bus.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ std::string describe(const Access& access)
 }
 
 /// Ports 0x70/0x71 over 128 bytes; any other port or an access out of order fails the test.
-class RecordingCmosBus final : public pc::PortBus {
+class RecordingCmosBus final : public PortBus {
 public:
     explicit RecordingCmosBus(const CmosImage& image) : m_image(image) { }
 
@@ -175,7 +175,7 @@ TEST_P(WriteCmosCase, WritesExactlyTheSequenceAndTheRegisters)
     const WriteCase& c = GetParam();
     CmosImage before = image_with(c.before);
     RecordingCmosBus bus(before);
-    pc::ScopedPortBus installed(bus);
+    ScopedPortBus installed(bus);
 
     EXPECT_EQ(WriteCMOS(c.drive, c.cylinders, c.heads, c.precomp, c.landing, c.sectors), 1);
 
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(WriteCmos, WriteCmosCase, testing::ValuesIn(kWriteCases
 TEST(WriteCmos, AllZeroDriveCGivesTheKnownBlockAndChecksum)
 {
     RecordingCmosBus bus(CmosImage {});
-    pc::ScopedPortBus installed(bus);
+    ScopedPortBus installed(bus);
     ASSERT_EQ(WriteCMOS('C', 1024, 16, 0xFFFF, 0xFFFF, 63), 1);
 
     const std::uint8_t block[9] = { 0x00, 0x04, 0x10, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0x3F };
@@ -223,7 +223,7 @@ TEST(WriteCmos, AllZeroDriveCGivesTheKnownBlockAndChecksum)
 TEST(WriteCmos, ASecondIdenticalCallChangesNothing)
 {
     RecordingCmosBus bus(image_with(kOtherSetup));
-    pc::ScopedPortBus installed(bus);
+    ScopedPortBus installed(bus);
     ASSERT_EQ(WriteCMOS('D', 989, 5, 0xFFFF, 0xFFFF, 17), 1);
     CmosImage after_first = bus.image();
     bus.forget_accesses();
@@ -241,7 +241,7 @@ TEST(WriteCmos, AWrongChecksumChangesNothingAndOnlyReads)
         before[0x2E] = static_cast<std::uint8_t>(wrong >> 8);
         before[0x2F] = static_cast<std::uint8_t>(wrong & 0xFF);
         RecordingCmosBus bus(before);
-        pc::ScopedPortBus installed(bus);
+        ScopedPortBus installed(bus);
 
         EXPECT_EQ(WriteCMOS('C', 1024, 16, 0xFFFF, 0xFFFF, 63), 0) << "delta " << delta;
         for (int index = 0; index < kCmosSize; ++index)

@@ -1,4 +1,4 @@
-#include "drive/cp437.h"
+#include "hw/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -39,7 +39,7 @@ TEST_F(DriveProbe, DriveCIsAskedWithTheExactPortSequence)
     auto words = test::disk_words(4092, 16, 63, "WDC AC22100H");
     m_bus.words.assign(words.begin(), words.end());
     m_bus.status = [](unsigned read) { return std::uint8_t(read < 3 ? 0x80 : 0x58); };
-    pc::ScopedPortBus installed(m_bus);
+    ScopedPortBus installed(m_bus);
 
     GetDriveData('C', m_drive_info);
 
@@ -58,7 +58,7 @@ TEST_F(DriveProbe, DriveDSelectsTheSlaveAndEndsWithDriveCSelected)
     auto words = test::disk_words(820, 6, 17);
     m_bus.words.assign(words.begin(), words.end());
     m_bus.status = [](unsigned) { return std::uint8_t(0x58); };
-    pc::ScopedPortBus installed(m_bus);
+    ScopedPortBus installed(m_bus);
 
     GetDriveData('D', m_drive_info);
 
@@ -70,7 +70,7 @@ TEST_F(DriveProbe, DriveDSelectsTheSlaveAndEndsWithDriveCSelected)
 
 TEST_F(DriveProbe, LowerCaseLetterTouchesNoPortAndKeepsDriveInfo)
 {
-    pc::ScopedPortBus installed(m_bus);
+    ScopedPortBus installed(m_bus);
     DiskParams.dataValid = 1;
     DiskParams.cylinders = 1234;
     m_drive_info.fill(0x5A5A);
@@ -90,7 +90,7 @@ TEST_F(DriveProbe, DataRequestOnTheLastAllowedReadStillSucceeds)
     auto words = test::disk_words(615, 4, 17);
     m_bus.words.assign(words.begin(), words.end());
     m_bus.status = [](unsigned read) { return std::uint8_t(read == 65535 ? 0x58 : 0x50); };
-    pc::ScopedPortBus installed(m_bus);
+    ScopedPortBus installed(m_bus);
 
     GetDriveData('C', m_drive_info);
 
@@ -106,7 +106,7 @@ TEST_F(DriveProbe, DriveThatNeverAnswersFailsAfterExactly65535ReadsAndAllFiveWri
     for (std::uint8_t status : { std::uint8_t(0x00), std::uint8_t(0x50), std::uint8_t(0xFF), std::uint8_t(0x80) }) {
         RecordingBus bus;
         bus.status = [status](unsigned read) { return read <= 65535 ? status : std::uint8_t(0x58); };
-        pc::ScopedPortBus installed(bus);
+        ScopedPortBus installed(bus);
         m_drive_info.fill(0x1234);
 
         GetDriveData('D', m_drive_info);
@@ -126,7 +126,7 @@ TEST_F(DriveProbe, RefusedCommandEndsThePollAtOnce)
     for (std::uint8_t status : { std::uint8_t(0x41), std::uint8_t(0x7F), std::uint8_t(0x49) }) {
         RecordingBus bus;
         bus.status = [status](unsigned read) { return read < 5 ? std::uint8_t(0x80) : status; };
-        pc::ScopedPortBus installed(bus);
+        ScopedPortBus installed(bus);
 
         GetDriveData('C', m_drive_info);
 
@@ -142,7 +142,7 @@ TEST_F(DriveProbe, FloatingBusNoLongerInventsADrive)
     RecordingBus bus;
     bus.status = [](unsigned) { return std::uint8_t(0xFF); };
     bus.words.assign(256, 0xFFFF);
-    pc::ScopedPortBus installed(bus);
+    ScopedPortBus installed(bus);
 
     GetDriveData('C', m_drive_info);
 
@@ -156,7 +156,7 @@ TEST_F(DriveProbe, FailureOnDAfterSuccessOnCKeepsTheFieldsOfC)
     auto words = test::disk_words(4092, 16, 63, "WDC AC22100H", "12.07H12", "WD-WT3612431593");
     m_bus.words.assign(words.begin(), words.end());
     m_bus.status = [](unsigned read) { return std::uint8_t(read == 1 ? 0x58 : 0x00); };
-    pc::ScopedPortBus installed(m_bus);
+    ScopedPortBus installed(m_bus);
 
     GetDriveData('C', m_drive_info);
     ASSERT_EQ(DiskParams.dataValid, 1);

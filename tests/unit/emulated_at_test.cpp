@@ -1,7 +1,7 @@
 // The emulated bus: which device answers on which port, with the ATA channel's direct path.
 
-#include "pc/ata_channel.h"
-#include "pc/emulated_at.h"
+#include "pc/ata/ata_channel.h"
+#include "pc/bus/emulated_at.h"
 
 #include "support/identify_words.h"
 

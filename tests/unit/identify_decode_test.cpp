@@ -1,5 +1,5 @@
 #include "drive/identify_decode.h"
-#include "pc/identify_dump.h"
+#include "pc/ata/identify_dump.h"
 
 #include "support/identify_words.h"
 

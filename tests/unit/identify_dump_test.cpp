@@ -1,4 +1,4 @@
-#include "pc/identify_dump.h"
+#include "pc/ata/identify_dump.h"
 
 #include <gtest/gtest.h>
 

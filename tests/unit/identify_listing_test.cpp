@@ -2,7 +2,7 @@
 // drive sends.
 
 #include "drive/identify/identify_listing.h"
-#include "pc/identify_dump.h"
+#include "pc/ata/identify_dump.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "pc/kernel_drive.h"
+#include "pc/ata/kernel_drive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pc/machine_profile.h"
+#include "pc/machine/machine_profile.h"
 
 #include <gtest/gtest.h>
 

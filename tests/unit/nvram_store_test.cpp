@@ -1,12 +1,12 @@
 // The kernel's nvram device as a CMOS store: offsets, unreachable registers, and the kernel's
 // refusal (EIO) while the checksum is wrong, which WriteCMOS meets as a wrong checksum.
 
-#include "cmos_write.h"
-#include "drive/cmos_layout.h"
-#include "pc/cmos_rtc.h"
-#include "pc/emulated_at.h"
-#include "pc/nvram_store.h"
-#include "pc/port_bus.h"
+#include "app/core/checked_cmos_write.h"
+#include "hw/cmos_map.h"
+#include "pc/cmos/cmos_rtc.h"
+#include "pc/bus/emulated_at.h"
+#include "pc/cmos/nvram_store.h"
+#include "hw/port_bus.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -76,10 +76,10 @@ TEST(NvramStore, ADeviceThatCannotBeOpenedFailsEveryAccessWithTheReason)
 /// The kernel's side of the device: 114 bytes from register 0x0E, every read and write refused
 /// with EIO while the checksum over 0x10-0x2D is wrong, the checksum renewed after each write.
 struct KernelNvram {
-    static inline drive::CmosImage cmos {};
+    static inline CmosImage cmos {};
     static inline int writes = 0;
 
-    static bool checksum_valid() { return drive::cmos_checksum(cmos) == drive::stored_cmos_checksum(cmos); }
+    static bool checksum_valid() { return cmos_checksum(cmos) == stored_cmos_checksum(cmos); }
     static ssize_t read_at(int, void* buffer, size_t count, off_t offset)
     {
         if (!checksum_valid()) {
@@ -96,7 +96,7 @@ struct KernelNvram {
             return -1;
         }
         std::memcpy(cmos.data() + 14 + offset, buffer, count);
-        drive::set_cmos_checksum(cmos);
+        set_cmos_checksum(cmos);
         ++writes;
         return static_cast<ssize_t>(count);
     }
@@ -106,7 +106,7 @@ struct KernelMachine {
     ScratchFolder folder;
     EmulatedAt at;
     CmosRtc* rtc { nullptr };
-    explicit KernelMachine(const drive::CmosImage& cmos)
+    explicit KernelMachine(const CmosImage& cmos)
     {
         KernelNvram::cmos = cmos;
         KernelNvram::writes = 0;
@@ -120,7 +120,7 @@ struct KernelMachine {
 
 TEST(NvramStore, AKernelRefusalIsTheWrongChecksumOutcomeAndWritesNothing)
 {
-    drive::CmosImage cmos {};
+    CmosImage cmos {};
     cmos[0x10] = 0x40;
     cmos[0x2F] = 0x41;   // stored 0x0041, sum 0x0040
     KernelMachine machine(cmos);
@@ -138,9 +138,9 @@ TEST(NvramStore, AKernelRefusalIsTheWrongChecksumOutcomeAndWritesNothing)
 
 TEST(NvramStore, AValidChecksumLetsWriteCmosThrough)
 {
-    drive::CmosImage cmos {};
+    CmosImage cmos {};
     cmos[0x12] = 0x30;
-    drive::set_cmos_checksum(cmos);
+    set_cmos_checksum(cmos);
     KernelMachine machine(cmos);
     ScopedPortBus installed(machine.at);
 
@@ -150,7 +150,7 @@ TEST(NvramStore, AValidChecksumLetsWriteCmosThrough)
     EXPECT_EQ(KernelNvram::cmos[0x12], 0x3F);
     EXPECT_EQ(KernelNvram::cmos[0x1A], 0x2F);
     EXPECT_EQ(KernelNvram::cmos[0x25], 0x04);
-    EXPECT_EQ(drive::stored_cmos_checksum(KernelNvram::cmos), drive::cmos_checksum(KernelNvram::cmos));
+    EXPECT_EQ(stored_cmos_checksum(KernelNvram::cmos), cmos_checksum(KernelNvram::cmos));
     EXPECT_EQ(KernelNvram::writes, 13);
 }
 
@@ -162,8 +162,8 @@ ssize_t refusing_write(int, const void*, size_t, off_t)
 
 TEST(NvramStore, AWriteTheDeviceRefusesIsNeverTakenForASuccess)
 {
-    drive::CmosImage cmos {};
-    drive::set_cmos_checksum(cmos);
+    CmosImage cmos {};
+    set_cmos_checksum(cmos);
     KernelNvram::cmos = cmos;
     ScratchFolder folder;
     write_file(folder / "nvram", std::string(kNvramBytes, '\0'));

@@ -1,7 +1,7 @@
 // --machine NAME: files as given, installed machines by name, and the user's copies of their
 // CMOS image and speaker log.
 
-#include "pc/profile_lookup.h"
+#include "pc/machine/profile_lookup.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>

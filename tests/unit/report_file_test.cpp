@@ -1,6 +1,6 @@
 // The report file: replaced whole or not at all, read-only reports refused, modes kept.
 
-#include "report_file.h"
+#include "app/core/report_file.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "report_format.h"
+#include "app/core/report_format.h"
 
 #include "drive/identify_decode.h"
 

@@ -1,4 +1,4 @@
-#include "startup_check.h"
+#include "app/core/startup_check.h"
 
 #include <gtest/gtest.h>
 

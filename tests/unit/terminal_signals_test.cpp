@@ -1,8 +1,8 @@
 // SIGINT, SIGTERM and SIGHUP are noted, not acted on: the program ends by itself with 128 + the
 // signal, after a file being written is complete. Each case runs in a child process.
 
-#include "pc/terminal_signals.h"
-#include "report_file.h"
+#include "pc/system/terminal_signals.h"
+#include "app/core/report_file.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>

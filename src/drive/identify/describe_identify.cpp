@@ -1,4 +1,4 @@
-#include "identify_description.h"
+#include "drive/identify/identify_description.h"
 
 #include <algorithm>
 #include <limits>
@@ -197,7 +197,7 @@ void describe_modes(Words words, IdentifyDescription& out)
     if (gate_open(words, Gate::UltraDma))
         out.ultra_dma = read_modes(word_at(words, kWordUltraDma), 7, 8);
 
-    std::uint16_t maximum = word_at(words, kWordMultipleMax) & 0xFFu;
+    std::uint16_t maximum = word_at(words, kWordMultipleSectors) & 0xFFu;
     if (maximum != 0)
         out.multiple_max = maximum;
     if (gate_open(words, Gate::MultipleCurrent))

@@ -15,12 +15,6 @@ enum class TerminalText {
 
 enum class Quoting { None, Quoted };
 
-/// The Unicode code point of a code page 437 byte; bytes below 0x80 map to themselves.
-char32_t cp437_code_point(unsigned char byte);
-
-/// The bytes as UTF-8, each byte by its code page 437 meaning (for JSON).
-std::string cp437_to_utf8(std::string_view bytes);
-
 /// The bytes made safe for a terminal: control bytes and DEL as \xNN, a backslash as \\,
 /// bytes above 0x7F as glyphs or \xNN by `terminal`. Quoted: in double quotes, \" inside.
 std::string terminal_safe(std::string_view bytes, TerminalText terminal, Quoting quoting = Quoting::None);

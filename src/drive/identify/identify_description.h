@@ -1,8 +1,8 @@
 #pragma once
 // What a 256-word identify block says, decoded once, before any formatting.
 
-#include "identify_tables.h"
-#include "identify_words.h"
+#include "drive/identify/identify_tables.h"
+#include "drive/identify/identify_gates.h"
 
 #include <array>
 #include <cstdint>

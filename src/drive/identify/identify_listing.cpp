@@ -1,6 +1,6 @@
-#include "identify_listing.h"
+#include "drive/identify/identify_listing.h"
 
-#include "fill.h"
+#include "drive/identify/fill.h"
 
 namespace quorbel::drive::identify {
 

@@ -3,8 +3,8 @@
 // which writes either the text for a terminal or one JSON object. Both come from the same
 // calls, so they cannot drift apart.
 
-#include "drive_text.h"
-#include "identify_description.h"
+#include "drive/identify/drive_text.h"
+#include "drive/identify/identify_description.h"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "identify_tables.h"
+#include "drive/identify/identify_tables.h"
 
 namespace quorbel::drive::identify {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The meanings of identify bits, written down as data with their word and bit numbers.
 
-#include "identify_words.h"
+#include "drive/identify/identify_gates.h"
 
 #include <span>
 #include <string_view>

@@ -1,6 +1,7 @@
 // The JSON listing: one object; sections with a key become nested objects.
 
-#include "identify_listing.h"
+#include "drive/identify/identify_listing.h"
+#include "hw/cp437.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 // The text listing: a title and a rule for each section, then "Label.....: value" lines with
 // the values starting in one column, as in the report file.
 
-#include "identify_listing.h"
+#include "drive/identify/identify_listing.h"
 
-#include "fill.h"
+#include "drive/identify/fill.h"
 
 #include <cstdio>
 

@@ -1,0 +1,36 @@
+#pragma once
+// A line of text in a dialog, drawn in a colour that its palette picks from the dialog's.
+
+#include "app/tui/tv_types.h"
+
+#include <string>
+
+namespace quorbel {
+
+class StaticText : public finalcut::FWidget {
+public:
+    /// `text` holds code page 437 bytes; the view keeps its own copy.
+    StaticText(finalcut::FWidget* owner, const TRect& bounds, const char* text);
+    ~StaticText() override;
+
+    /// Colour 1 of a plain static text is entry 6 of its dialog: the static-text colour.
+    virtual const TPalette& getPalette() const;
+
+    const std::string& text() const { return m_text; }
+
+protected:
+    void draw() override;
+
+private:
+    std::string m_text;
+};
+
+/// The colours of entry `entry` of a dialog's palette, taken from the toolkit's theme:
+/// entry 6 is static text, entry 9 the shortcut letter of a label.
+struct ViewColors {
+    finalcut::FColor foreground;
+    finalcut::FColor background;
+};
+ViewColors dialog_palette_colors(std::uint8_t entry);
+
+}
