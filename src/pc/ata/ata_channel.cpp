@@ -1,6 +1,6 @@
 #include "pc/ata/ata_channel.h"
 
-#include <cassert>
+#include "base/verify.h"
 
 namespace quorbel::pc {
 
@@ -44,7 +44,17 @@ bool AtaChannel::decodes(std::uint16_t port) const
     return port >= kPortData && port <= kPortStatusCommand;
 }
 
-std::uint8_t AtaChannel::in8_task_file(std::uint16_t port)
+std::uint8_t AtaChannel::read_status(Unit& unit)
+{
+    // While busy the drive shows BSY alone; the other bits are not valid yet.
+    if (unit.busy_left > 0) {
+        --unit.busy_left;
+        return kStatusBusy;
+    }
+    return unit.status;
+}
+
+std::uint8_t AtaChannel::in8(std::uint16_t port)
 {
     if (port == kPortDevice)
         return m_device;
@@ -64,6 +74,8 @@ std::uint8_t AtaChannel::in8_task_file(std::uint16_t port)
         return unit.lba_mid;
     case kPortLbaHigh:
         return unit.lba_high;
+    case kPortStatusCommand:
+        return read_status(unit);
     default:
         return 0xFF;
     }
@@ -137,7 +149,7 @@ void AtaChannel::exec_command(std::uint8_t opcode)
     }
     if (!known)
         abort_command(unit);
-    assert(!!unit.error == !!(unit.status & kStatusError));
+    VERIFY(!!unit.error == !!(unit.status & kStatusError));
 }
 
 void AtaChannel::abort_command(Unit& unit)

@@ -33,14 +33,7 @@ public:
     AtaChannel(AtaDeviceSetup master, AtaDeviceSetup slave);
 
     bool decodes(std::uint16_t port) const override;
-    /// The status register inline (the emulated bus calls the channel directly): a poll reads
-    /// it tens of thousands of times; the other registers out of line.
-    std::uint8_t in8(std::uint16_t port) override
-    {
-        if (port == ata::kPortStatusCommand)
-            return selected_absent() ? 0x00 : read_status(selected());
-        return in8_task_file(port);
-    }
+    std::uint8_t in8(std::uint16_t port) override;
     void out8(std::uint16_t port, std::uint8_t value) override;
     std::uint16_t in16(std::uint16_t port) override;
 
@@ -66,16 +59,7 @@ private:
     Unit& selected() { return m_units[(m_device & ata::kDeviceSlave) ? 1 : 0]; }
     /// QEMU's rule: nothing on the channel, or the slave position empty, reads 0x00.
     bool selected_absent() { return selected().kind == AtaDeviceKind::Absent; }
-    std::uint8_t read_status(Unit& unit)
-    {
-        // While busy the drive shows BSY alone; the other bits are not valid yet.
-        if (unit.busy_left > 0) {
-            --unit.busy_left;
-            return ata::kStatusBusy;
-        }
-        return unit.status;
-    }
-    std::uint8_t in8_task_file(std::uint16_t port);
+    std::uint8_t read_status(Unit& unit);
     void exec_command(std::uint8_t opcode);
     void abort_command(Unit& unit);
     void start_data_in(Unit& unit, const IdentifyBlock& words);

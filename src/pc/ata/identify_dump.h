@@ -1,7 +1,7 @@
 #pragma once
 // Identify dumps: 256 words in the hdparm --Istdout text layout, or a raw 512-byte block.
 
-#include "drive/disk_params.h"
+#include "hw/identify_block.h"
 #include "base/error.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 // Where a device on the emulated ATA channel gets its 256 identify words from.
 
-#include "drive/disk_params.h"
+#include "hw/identify_block.h"
 #include "base/error.h"
 
 #include <memory>

@@ -3,7 +3,6 @@
 // PASS-THROUGH (16) command, falling back to HDIO_GET_IDENTITY.
 
 #include "pc/ata/identify_source.h"
-#include "pc/machine/machine.h"
 
 #include <array>
 #include <cstdint>
@@ -14,6 +13,13 @@
 #include <vector>
 
 namespace quorbel::pc {
+
+/// How the drive data of a kernel-backed disk is fetched.
+enum class KernelIdentify {
+    Auto,         // SG_IO ATA PASS-THROUGH, falling back to HDIO_GET_IDENTITY
+    HdioOnly,     // HDIO_GET_IDENTITY alone (to test the fallback)
+};
+
 
 /// The 16 command bytes of ATA PASS-THROUGH (16) carrying IDENTIFY DEVICE (0xEC): PIO data-in,
 /// one 512-byte block to the host, the length taken from the sector count field.

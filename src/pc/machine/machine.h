@@ -4,6 +4,7 @@
 
 #include "pc/speaker/clock.h"
 #include "pc/machine/dos_services.h"
+#include "pc/ata/kernel_drive.h"
 #include "pc/bus/emulated_at.h"
 #include "base/error.h"
 #include "pc/machine/machine_profile.h"
@@ -17,12 +18,6 @@
 #include <vector>
 
 namespace quorbel::pc {
-
-/// How the drive data of a kernel-backed disk is fetched.
-enum class KernelIdentify {
-    Auto,         // SG_IO ATA PASS-THROUGH, falling back to HDIO_GET_IDENTITY
-    HdioOnly,     // HDIO_GET_IDENTITY alone (to test the fallback)
-};
 
 struct MachineOptions {
     std::optional<std::filesystem::path> profile;   // --machine FILE
