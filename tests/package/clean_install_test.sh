@@ -73,10 +73,13 @@ status=$(in_root dpkg-query -W -f='${Status}' libfinal0 2>/dev/null || true)
 # The system's libfinal, from libfinal0.
 libraries=$(in_root ldd /usr/bin/quorbel) || fail "ldd /usr/bin/quorbel failed"
 echo "$libraries"
-libfinal=$(awk '$1 ~ /^libfinal\.so\./ { print $3 }' <<<"$libraries")
-[ -n "$libfinal" ] || fail "ldd does not show libfinal"
-owner=$(in_root dpkg -S "$(in_root readlink -f "$libfinal")" 2>/dev/null | cut -d: -f1 || true)
-[ "$owner" = libfinal0 ] || fail "$libfinal comes from '$owner', not libfinal0"
+libfinal=$(awk '$1 ~ /^libfinal\.so\./ && $3 ~ /^\// { print $3 }' <<<"$libraries")
+if [ -n "$libfinal" ]; then
+  owner=$(in_root dpkg -S "$(in_root readlink -f "$libfinal")" 2>/dev/null | cut -d: -f1 || true)
+  [ "$owner" = libfinal0 ] || fail "$libfinal comes from '$owner', not libfinal0"
+else
+  fail "ldd does not find libfinal"
+fi
 
 # The installed demo by name, from folders that have nothing to do with Quorbel.
 expected="$top/tests/data/identify/wdc-ac22100h.report-c.bin"
