@@ -1,6 +1,3 @@
-# `cpack` in the build folder makes quorbel_VERSION_amd64.deb; its Depends come from the
-# libraries the installed binaries need (dpkg-shlibdeps, from dpkg-dev).
-
 # The package's documents, in share/doc/quorbel as Debian wants them (`cmake --install` puts them
 # there too): the machine-readable copyright of the program and of every library compiled or
 # linked into it, which depends on how it is linked (cmake/linking.cmake), and the changelog.
@@ -31,6 +28,9 @@ add_custom_command(OUTPUT ${quorbel_changelog}
 add_custom_target(quorbel_changelog ALL DEPENDS ${quorbel_changelog})
 
 install(FILES ${CMAKE_BINARY_DIR}/packaging/copyright ${quorbel_changelog} DESTINATION share/doc/quorbel)
+
+# `cpack` in the build folder makes quorbel_VERSION_amd64.deb; its Depends come from the
+# libraries the installed binaries need (dpkg-shlibdeps, from dpkg-dev).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorbel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
