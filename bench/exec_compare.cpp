@@ -118,12 +118,14 @@ int main(int argc, char** argv)
     std::printf("%-10s %-10s %-10s %-10s %-7s command (%d rounds)\n", "wall med", "wall min", "cpu med",
         "cpu min", "faults", rounds);
     double first_wall = median(commands.front().wall_ms);
+    double first_cpu = median(commands.front().cpu_ms);
     for (auto& command : commands) {
         double wall = median(command.wall_ms);
-        std::printf("%7.3f ms %7.3f ms %7.3f ms %7.3f ms %7ld %s%s (%.2fx the first)\n", wall,
-            *std::min_element(command.wall_ms.begin(), command.wall_ms.end()), median(command.cpu_ms),
+        double cpu = median(command.cpu_ms);
+        std::printf("%7.3f ms %7.3f ms %7.3f ms %7.3f ms %7ld %s%s (the first's: %.2fx wall, %.2fx cpu)\n", wall,
+            *std::min_element(command.wall_ms.begin(), command.wall_ms.end()), cpu,
             *std::min_element(command.cpu_ms.begin(), command.cpu_ms.end()), median(command.faults),
-            command.argv[0], command.argv.size() > 2 ? " ..." : "", wall / first_wall);
+            command.argv[0], command.argv.size() > 2 ? " ..." : "", wall / first_wall, cpu / first_cpu);
     }
     return 0;
 }

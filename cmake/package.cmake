@@ -1,3 +1,34 @@
+# The package's documents, in share/doc/quorbel as Debian wants them (`cmake --install` puts them
+# there too): the machine-readable copyright of the program and of every library compiled or
+# linked into it, which depends on how it is linked (cmake/linking.cmake), and the changelog.
+set(quorbel_packaging ${PROJECT_SOURCE_DIR}/packaging)
+if(QUORBEL_STATIC)
+  set(QUORBEL_COPYRIGHT_LINKING "This build is linked statically: the libraries of the paragraphs on\n \"/usr/lib\" are inside it too.")
+  set(QUORBEL_COPYRIGHT_FINALCUT "The whole library is linked in (below).")
+  file(READ ${quorbel_packaging}/copyright-static.in QUORBEL_COPYRIGHT_STATIC_FILES)
+  file(READ ${quorbel_packaging}/copyright-static-licenses.in QUORBEL_COPYRIGHT_STATIC_LICENSES)
+  string(PREPEND QUORBEL_COPYRIGHT_STATIC_FILES "\n")
+  string(STRIP "${QUORBEL_COPYRIGHT_STATIC_LICENSES}" QUORBEL_COPYRIGHT_STATIC_LICENSES)
+  string(PREPEND QUORBEL_COPYRIGHT_STATIC_LICENSES "\n\n")
+else()
+  set(QUORBEL_COPYRIGHT_LINKING "This build links FINAL CUT, the C++ runtime and the C library as the\n system's shared libraries, which are not part of it.")
+  set(QUORBEL_COPYRIGHT_FINALCUT "The program is linked against its shared library, libfinal.so.0\n (package libfinal0).")
+  set(QUORBEL_COPYRIGHT_STATIC_FILES "")
+  set(QUORBEL_COPYRIGHT_STATIC_LICENSES "")
+endif()
+configure_file(${quorbel_packaging}/copyright.in ${CMAKE_BINARY_DIR}/packaging/copyright @ONLY)
+
+# A native package's changelog is changelog.gz, compressed as the manual page is.
+set(quorbel_changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${quorbel_changelog}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND sh -c "${QUORBEL_GZIP} -9nc \"$1\" > \"$2\"" sh ${quorbel_packaging}/changelog ${quorbel_changelog}
+  DEPENDS ${quorbel_packaging}/changelog
+  VERBATIM)
+add_custom_target(quorbel_changelog ALL DEPENDS ${quorbel_changelog})
+
+install(FILES ${CMAKE_BINARY_DIR}/packaging/copyright ${quorbel_changelog} DESTINATION share/doc/quorbel)
+
 # `cpack` in the build folder makes quorbel_VERSION_amd64.deb; its Depends come from the
 # libraries the installed binaries need (dpkg-shlibdeps, from dpkg-dev).
 set(CPACK_GENERATOR DEB)

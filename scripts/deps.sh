@@ -12,6 +12,9 @@ packages=(
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(clang libclang-rt-dev)
+  # The package tests: lintian, the check Debian runs on every package; debootstrap for the
+  # bare Debian in which the package is installed.
+  packages+=(lintian debootstrap)
   # The QEMU PC test (tests/qemu): the emulator and a guest's tools; its kernel is fetched at test time.
   packages+=(qemu-system-x86 busybox-static cpio xz-utils)
 fi
