@@ -374,36 +374,17 @@ step_cmos_same() {
 # typed on QEMU's PS/2 keyboard. The guest asks for keys with a "QEMU-SENDKEY KEYS" line on the
 # serial console; the host sees it and types KEYS through QEMU's monitor (sendkey).
 send_key() { echo "QEMU-SENDKEY $1"; }
-screen_rows_missing() {   # the lines of FILE that the screen dump /tmp/screen does not show
-    local line
-    while IFS= read -r line; do
-        grep -qF -- "$line" /tmp/screen || echo "$line"
-    done < "$1"
-}
-wait_screen() {   # wait_screen FILE: until the screen shows every line of FILE (at most ~30 s)
-    local tries=0
-    while [ $tries -lt 150 ]; do
-        /console_screen 1 > /tmp/screen 2> /tmp/screen.err || { cat /tmp/screen.err; return 1; }
-        [ -z "$(screen_rows_missing "$1")" ] && return 0
-        sleep 0.2
-        tries=$((tries + 1))
-    done
-    return 1
-}
-wait_screen_without() {   # wait_screen_without TEXT: until the screen no longer shows TEXT
-    local tries=0
-    while [ $tries -lt 150 ]; do
-        /console_screen 1 > /tmp/screen || return 1
-        grep -qF -- "$1" /tmp/screen || return 0
-        sleep 0.2
-        tries=$((tries + 1))
-    done
-    return 1
-}
+# screen_shows FILE / screen_lacks TEXT: wait until the console shows every line of FILE / no
+# longer shows TEXT; the screen seen last is in /tmp/screen, what is missing in /tmp/screen.err.
+screen_shows() { /console_screen 1 --shows "$1" > /tmp/screen 2> /tmp/screen.err; }
+screen_lacks() { /console_screen 1 --lacks "$1" > /tmp/screen 2> /tmp/screen.err; }
 tui_failed() {   # tui_failed WHY: show the screen and the program's errors, then the verdict
-    echo "  the screen:"; show < /tmp/screen
+    echo "  the screen:"; show < /tmp/screen; show < /tmp/screen.err
     [ -s /tmp/tui.err ] && { echo "  standard error:"; show < /tmp/tui.err; }
-    [ -n "${tui_pid:-}" ] && kill -9 "$tui_pid" 2> /dev/null
+    if [ -n "${tui_pid:-}" ] && [ -d "/proc/$tui_pid" ]; then
+        echo "  the program: $(grep State /proc/$tui_pid/status), waiting in $(cat /proc/$tui_pid/wchan)"
+        kill -9 "$tui_pid" 2> /dev/null
+    fi
     fail "$*"
 }
 
@@ -420,22 +401,21 @@ step_tui() {
     TERM=linux LANG=$lang setsid -c /quorbel < /dev/tty1 > /dev/tty1 2> /tmp/tui.err &
     tui_pid=$!
     printf '%s\n' " Quorbel  Drives" "Alt-X Exit" > /tmp/want-main
-    wait_screen /tmp/want-main || { tui_failed "no main screen"; return; }
+    screen_shows /tmp/want-main || { tui_failed "no main screen"; return; }
     send_key alt-d
     printf '%s\n' " Drive $drive " > /tmp/want-menu
-    wait_screen /tmp/want-menu || { tui_failed "Alt-D opened no Drives menu"; return; }
+    screen_shows /tmp/want-menu || { tui_failed "Alt-D opened no Drives menu"; return; }
     send_key "$letter"
     # The dialog's title and its rows as the report has them, each between blanks.
     echo "Parameters of Drive [$drive]" > /tmp/want-dialog
     sed -n '4,$p' "/expect/$2" | sed 's/\r$//; s/ *$//' | grep -v '^$' | sed 's/^/ /; s/$/ /' >> /tmp/want-dialog
-    if ! wait_screen /tmp/want-dialog; then
-        echo "  rows not shown:"; screen_rows_missing /tmp/want-dialog | show
+    if ! screen_shows /tmp/want-dialog; then
         tui_failed "the dialog of drive $drive does not show the expected rows"; return
     fi
     echo "  drive $drive's dialog on the console:"
     show < /tmp/screen
     send_key ret
-    wait_screen_without "Parameters of Drive" || { tui_failed "Enter did not close the dialog"; return; }
+    screen_lacks "Parameters of Drive" || { tui_failed "Enter did not close the dialog"; return; }
     send_key alt-x
     local tries=0
     while kill -0 "$tui_pid" 2> /dev/null && [ $tries -lt 150 ]; do
