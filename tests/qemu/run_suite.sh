@@ -380,10 +380,13 @@ boot() {
         monitor=(-monitor "pipe:$work/logs/$name.monitor")
     fi
     local boot_started=$(date +%s.%N)
+    # no_timer_check: the kernel's check that the IO-APIC delivers timer interrupts gives up
+    # and panics when a busy host holds the emulated CPU back ("IO-APIC + timer doesn't work!",
+    # seen on q35 with the host's load at 12); QEMU's timer is known to work.
     timeout -k 5 "$boot_timeout" qemu-system-x86_64 -M "${setup_machine[$name]}" -accel tcg \
         -m 256 -smp 1 -nodefaults -no-user-config -display none -serial stdio -no-reboot \
         "${monitor[@]}" -kernel "$kernel/vmlinux" -initrd "$work/initramfs.cpio" \
-        -append "console=ttyS0 panic=-1 loglevel=3 SETUP=$name" \
+        -append "console=ttyS0 panic=-1 loglevel=3 no_timer_check SETUP=$name" \
         "${drives[@]}" < /dev/null 2>&1 | sed -u 's/\r//g' > "$log" &
     local pipeline=$!
     [ -n "${setup_keys[$name]}" ] && send_keys "$name" "$pipeline"
