@@ -2,14 +2,15 @@
 # Fetches Debian's current amd64 kernel for the QEMU guest, without installing it: the package
 # that the linux-image-amd64 metapackage points at is downloaded and unpacked, and only what a
 # guest needs is kept in the cache: the uncompressed vmlinux (QEMU boots it through its PVH entry,
-# which skips the kernel's own decompression) and the ATA, SCSI disk and nvram modules with
-# their dependencies, plus the order to load them in.
+# which skips the kernel's own decompression) and the modules of the disks and controllers the
+# setups use (IDE, AHCI, NVMe, USB mass storage) and of nvram, with their dependencies, plus the
+# order to load them in.
 #
 #   fetch_kernel.sh CACHE_DIR      prints the folder of the prepared kernel on success
 #
 # The folder is named after the package and its version, so a kernel update fetches afresh and
-# a cached kernel is used without any download. IDE drivers are modules in Debian's kernel, so
-# nothing touches the ATA ports until the guest loads one.
+# a cached kernel is used without any download; so is a changed list of modules. IDE drivers are
+# modules in Debian's kernel, so nothing touches the ATA ports until the guest loads one.
 set -euo pipefail
 
 cache=${1:?usage: fetch_kernel.sh CACHE_DIR}
@@ -21,8 +22,9 @@ say() { echo "fetch_kernel: $*" >&2; }
 # The modules the guest loads, in this order; their dependencies are put in front of them.
 # Optional ones provide algorithms that other modules ask for by alias (crc-t10dif wants a
 # "crct10dif" implementation before it loads).
-required_modules=(libata ata_generic sd_mod nvram)
+required_modules=(libata ata_generic ahci nvme xhci_pci usb_storage sd_mod nvram)
 optional_modules=(crct10dif_generic crc64_rocksoft_generic)
+wanted="${optional_modules[*]} / ${required_modules[*]}"
 
 resolve_package() {
     apt-cache depends linux-image-amd64 2>/dev/null |
@@ -38,17 +40,19 @@ fi
 if [ -z "$package" ]; then
     # No package lists (or no apt): a kernel prepared earlier still serves.
     latest=$(ls -1d "$cache"/linux-image-*/ 2>/dev/null | sort -V | tail -1 || true)
-    if [ -n "$latest" ] && [ -f "$latest/ready" ]; then
+    if [ -n "$latest" ] && [ -f "$latest/ready" ] &&
+        [ "$(cat "$latest/modules/wanted" 2>/dev/null)" = "$wanted" ]; then
         say "linux-image-amd64 cannot be resolved; using the cached ${latest%/}"
         echo "${latest%/}"
         exit 0
     fi
-    say "linux-image-amd64 cannot be resolved by apt-cache and no kernel is cached in $cache"
+    say "linux-image-amd64 cannot be resolved by apt-cache and no kernel with the modules" \
+        "wanted ($wanted) is cached in $cache"
     exit 1
 fi
 version=$(apt-cache policy "$package" | awk '/Candidate:/ { print $2; exit }')
 target="$cache/${package}_${version}"
-if [ -f "$target/ready" ]; then
+if [ -f "$target/ready" ] && [ "$(cat "$target/modules/wanted" 2>/dev/null)" = "$wanted" ]; then
     echo "$target"
     exit 0
 fi
@@ -138,6 +142,7 @@ for name in "${required_modules[@]}"; do
 done
 
 printf '%s\n' "${order[@]}" > "$target.tmp/modules/load-order"
+echo "$wanted" > "$target.tmp/modules/wanted"
 echo "$release" > "$target.tmp/release"
 echo "$package $version" > "$target.tmp/package"
 touch "$target.tmp/ready"

@@ -141,6 +141,56 @@ TEST(KernelDrive, AtaDisksGoByScsiAddressNotByName)
     std::filesystem::remove_all(root);
 }
 
+TEST(KernelDrive, DiskKindComesFromTheBusesOnItsSysfsPath)
+{
+    // Folders as the kernel lays them out on QEMU's q35 PC (AHCI, NVMe, USB on xHCI) and with
+    // virtio; "device" links to the folder that holds vendor and model.
+    auto root = std::filesystem::path(testing::TempDir()) / ("sys-kind-" + std::to_string(getpid()));
+    struct Case {
+        std::string folder;        // the block device's folder under root
+        std::string device;        // where the device link in `folder` points, under root ("": no link)
+        std::string vendor;        // "": no vendor file
+        std::string model;
+        DiskBus bus;
+        std::string text;
+    };
+    const std::string ahci = "devices/pci0000:00/0000:00:1f.2/ata2/host1/target1:0:0/1:0:0:0";
+    const std::string usb = "devices/pci0000:00/0000:00:02.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0";
+    const std::string nvme = "devices/pci0000:00/0000:00:01.0/nvme/nvme0";
+    const std::string scsi = "devices/pci0000:00/0000:00:03.0/virtio0/host2/target2:0:0/2:0:0:0";
+    std::filesystem::remove_all(root);
+    for (const auto& [folder, device, vendor, model, bus, text] : {
+             Case { ahci + "/block/sdb", ahci, "ATA     ", "QEMU HARDDISK   ", DiskBus::Ata, "an ATA disk (ATA QEMU HARDDISK)" },
+             Case { nvme + "/nvme0n1", nvme, "", "QEMU NVMe Ctrl                          ", DiskBus::Nvme, "an NVMe disk (QEMU NVMe Ctrl)" },
+             Case { usb + "/block/sdc", usb, "QEMU    ", "QEMU HARDDISK   ", DiskBus::Usb, "a USB disk (QEMU QEMU HARDDISK)" },
+             Case { scsi + "/block/sda", scsi, "QEMU    ", "QEMU HARDDISK   ", DiskBus::Scsi, "a SCSI disk (QEMU QEMU HARDDISK)" },
+             Case { "devices/pci0000:00/0000:00:04.0/virtio1/block/vda", "", "", "", DiskBus::Unknown, "" },
+             Case { "devices/virtual/block/loop0", "", "", "", DiskBus::Unknown, "" },
+             // Names that only look like buses.
+             Case { "devices/virtual/usbmon/atari/hosts/block/sdz", "", "", "", DiskBus::Unknown, "" },
+         }) {
+        std::filesystem::create_directories(root / folder);
+        if (!device.empty()) {
+            std::filesystem::create_directories(root / device);
+            std::filesystem::create_directory_symlink(root / device, root / folder / "device");
+            if (!vendor.empty())
+                std::ofstream(root / device / "vendor") << vendor << "\n";
+            std::ofstream(root / device / "model") << model << "\n";
+        }
+        DiskKind kind = describe_sysfs_disk(root / folder);
+        EXPECT_EQ(kind.bus, bus) << folder;
+        EXPECT_EQ(kind.text, text) << folder;
+    }
+    // A partition has no device link of its own: its disk's names are used.
+    std::filesystem::create_directories(root / usb / "block" / "sdc" / "sdc1");
+    EXPECT_EQ(describe_sysfs_disk(root / usb / "block" / "sdc" / "sdc1").text, "a USB disk (QEMU QEMU HARDDISK)");
+    EXPECT_EQ(describe_sysfs_disk(root / "devices" / "missing").bus, DiskBus::Unknown);
+    std::filesystem::remove_all(root);
+    // A character device is no disk at all.
+    EXPECT_EQ(describe_block_device("/dev/null").bus, DiskBus::Unknown);
+    EXPECT_EQ(describe_block_device("/dev/no-such-disk").bus, DiskBus::Unknown);
+}
+
 TEST(KernelDrive, DeviceThatDoesNotSpeakAtaIsRefusedWithBothReasons)
 {
     auto drive = KernelDrive::open("/dev/null", KernelIdentify::Auto);

@@ -8,6 +8,8 @@
 #include <linux/hdreg.h>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -202,6 +204,63 @@ std::vector<std::string> list_ata_disks(const std::filesystem::path& sys_block)
     return devices;
 }
 
+DiskKind describe_sysfs_disk(const std::filesystem::path& sysfs_device)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(sysfs_device, error))
+        return {};
+    // A USB bridge can carry an ATA or a SCSI disk, but the program talks to the bridge: USB
+    // on the path wins over what lies behind it.
+    bool ata = false, nvme = false, usb = false, scsi = false;
+    for (const auto& part : sysfs_device) {
+        std::string name = part.string();
+        auto numbered = [&](std::string_view prefix) {
+            return name.size() > prefix.size() && name.starts_with(prefix)
+                && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                    [](char c) { return c >= '0' && c <= '9'; });
+        };
+        usb = usb || numbered("usb");                   // usb2: a USB bus
+        nvme = nvme || name == "nvme" || name.starts_with("nvme-subsys");
+        ata = ata || numbered("ata");                   // ata1: a libata port
+        scsi = scsi || numbered("host");                // host6: a SCSI host
+    }
+    DiskKind kind;
+    if (usb)
+        kind = { DiskBus::Usb, "a USB disk" };
+    else if (nvme)
+        kind = { DiskBus::Nvme, "an NVMe disk" };
+    else if (ata)
+        kind = { DiskBus::Ata, "an ATA disk" };
+    else if (scsi)
+        kind = { DiskBus::Scsi, "a SCSI disk" };
+    else
+        return {};
+    // A partition's folder sits in its disk's, which has the device link.
+    auto device = sysfs_device / "device";
+    if (!std::filesystem::exists(device, error))
+        device = sysfs_device.parent_path() / "device";
+    std::string names;
+    for (const char* file : { "vendor", "model" }) {
+        std::string text = read_trimmed(device / file);
+        if (!text.empty())
+            names += (names.empty() ? "" : " ") + text;
+    }
+    if (!names.empty())
+        kind.text += " (" + names + ")";
+    return kind;
+}
+
+DiskKind describe_block_device(const std::string& device, const std::filesystem::path& sys)
+{
+    struct stat status {};
+    if (::stat(device.c_str(), &status) != 0 || !S_ISBLK(status.st_mode))
+        return {};
+    std::error_code error;
+    auto folder = std::filesystem::canonical(sys / "dev" / "block"
+        / (std::to_string(major(status.st_rdev)) + ":" + std::to_string(minor(status.st_rdev))), error);
+    return error ? DiskKind {} : describe_sysfs_disk(folder);
+}
+
 Result<std::unique_ptr<KernelDrive>> KernelDrive::open(const std::string& device, KernelIdentify mode)
 {
     int fd = ::open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -209,8 +268,29 @@ Result<std::unique_ptr<KernelDrive>> KernelDrive::open(const std::string& device
         return system_error(device);
     std::unique_ptr<KernelDrive> drive(new KernelDrive(device, fd, mode));
     auto words = drive->identify();
-    if (!words)
-        return std::unexpected(words.error());
+    if (!words) {
+        // Say what the disk is: the kernel's answers alone ("Inappropriate ioctl for device")
+        // do not tell a user that an NVMe disk has no ATA commands at all.
+        Error error = words.error();
+        DiskKind kind = describe_block_device(device);
+        switch (kind.bus) {
+        case DiskBus::Nvme:
+            kind.text += ", which speaks NVMe commands, not ATA";
+            break;
+        case DiskBus::Usb:
+            kind.text += ", which did not answer ATA IDENTIFY through its USB bridge";
+            break;
+        case DiskBus::Ata:
+        case DiskBus::Scsi:
+            kind.text += ", which did not answer ATA IDENTIFY";
+            break;
+        case DiskBus::Unknown:
+            break;
+        }
+        if (!kind.text.empty())
+            error.message = device + ": " + kind.text + ": " + error.message;
+        return std::unexpected(error);
+    }
     return drive;
 }
 

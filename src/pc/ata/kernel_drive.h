@@ -56,9 +56,27 @@ std::vector<std::string> list_ata_disks(const std::filesystem::path& sys_block =
 std::array<std::optional<std::string>, 2> default_disks(const std::vector<std::string>& listed,
     const std::optional<std::string>& drive_c, const std::optional<std::string>& drive_d);
 
+/// The bus a disk hangs on, as far as it decides what the disk can answer.
+enum class DiskBus { Unknown, Ata, Scsi, Nvme, Usb };
+
+struct DiskKind {
+    DiskBus bus { DiskBus::Unknown };
+    std::string text;   // "an NVMe disk (QEMU NVMe Ctrl)"; empty for DiskBus::Unknown
+};
+
+/// What kind of disk the block device at `sysfs_device` is (its folder in the kernel's device
+/// tree, as /sys/dev/block/MAJOR:MINOR resolves), told by the buses on its path, with the vendor
+/// and model the kernel has for it. Unknown for anything else (a virtio or loop device, no folder).
+DiskKind describe_sysfs_disk(const std::filesystem::path& sysfs_device);
+
+/// describe_sysfs_disk() of the block device `device` (a /dev path); Unknown when `device` is no
+/// block device or sysfs does not know it.
+DiskKind describe_block_device(const std::string& device, const std::filesystem::path& sys = "/sys");
+
 class KernelDrive final : public IdentifySource {
 public:
-    /// Open `device` and ask it once; an error (cannot open, not ATA) says why, naming it.
+    /// Open `device` and ask it once; an error (cannot open, not ATA) says why, naming it and,
+    /// for a disk that does not answer, what kind of disk it is (an NVMe disk, a USB disk).
     static Result<std::unique_ptr<KernelDrive>> open(const std::string& device, KernelIdentify mode);
     ~KernelDrive() override;
     KernelDrive(const KernelDrive&) = delete;
