@@ -103,8 +103,9 @@ void TQuorbelApp::onAccel(finalcut::FAccelEvent* event)
 
 void TQuorbelApp::draw()
 {
-    // The desktop between the menu bar and the status line: a light shade on blue.
-    setColor(finalcut::FColor::LightGray, finalcut::FColor::Blue);
+    // The desktop between the menu bar and the status line: the light shade, blue on grey.
+    const auto& theme = getColorTheme();
+    setColor(theme->term_fg, theme->term_bg);
     finalcut::FString shade(getWidth(), static_cast<wchar_t>(quorbel::cp437_glyph(0xB0)));
     for (std::size_t row = 1; row <= getHeight(); ++row)
         print() << finalcut::FPoint { 1, static_cast<int>(row) } << shade;
