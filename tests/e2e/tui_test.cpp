@@ -62,6 +62,19 @@ std::u32string cells(const std::string& row, std::size_t column, std::size_t cou
 
 std::u32string ascii(const std::string& text) { return { text.begin(), text.end() }; }
 
+/// The label the drive dialog shows on `row`.
+std::string quorbel_label(int row)
+{
+    switch (row) {
+    case 2: return "Media Type...........:";
+    case 3: return "Cylinders............:";
+    case 9: return "Capacity (MByte).....:";
+    case 11: return "Controller Type......:";
+    case 17: return "Transfer speed.......:";
+    }
+    return {};
+}
+
 /// A machine with drive C from a real dump, no drive D, a CMOS image and a logging speaker.
 class Tui : public testing::Test {
 protected:
@@ -81,10 +94,10 @@ protected:
     }
 
     /// Start the program in the pane, noting the terminal modes before and after it.
-    void start(int columns = 80, int rows = 25)
+    void start(int columns = 80, int rows = 25, const std::string& environment = "")
     {
         m_tmux = std::make_unique<TmuxSession>(m_folder.path(), columns, rows);
-        m_tmux->type_line("stty -a > stty-before; " + test::shell_quote(kBinary.string())
+        m_tmux->type_line("stty -a > stty-before; " + environment + test::shell_quote(kBinary.string())
             + " --machine m.toml; echo $? > exit-code; stty -a > stty-after");
     }
 
@@ -756,6 +769,33 @@ TEST_F(Tui, AButtonShortcutPressesTheButtonAndLeavesTheFocusOnOk)
     EXPECT_EQ(m_tmux->screen_text().find("has been written"), std::string::npos) << m_tmux->screen_text();
     EXPECT_FALSE(std::filesystem::exists(m_folder / "DRIVE-C.REP"));
     m_tmux->send_keys({ "M-x" });
+    EXPECT_EQ(exit_code(), 0);
+}
+
+TEST_F(Tui, AScreenWithoutColoursStillShowsEveryTextAndTheFocus)
+{
+    start(80, 25, "TERM=vt100 ");
+    ASSERT_TRUE(m_tmux->wait_for_text("Alt-X Exit")) << m_tmux->screen_text();
+    auto status = m_tmux->screen_with_attributes()[24];
+    // The bar in reverse video, the key in bold.
+    EXPECT_TRUE(status.starts_with("\x1b[7m")) << status;
+    EXPECT_NE(status.find("\x1b[1mAlt-X"), std::string::npos) << status;
+    open_drive("c");
+    if (!m_tmux->wait_for_text("Parameters of Drive [C]", 2s))
+        m_tmux->send_keys({ "Enter" });   // the menu opened; the letter came with the Alt
+    ASSERT_TRUE(m_tmux->wait_for_text("Parameters of Drive [C]")) << m_tmux->screen_text();
+    auto screen = m_tmux->screen();
+    for (int row : { 2, 3, 9, 11, 17 })
+        EXPECT_EQ(cells(screen[static_cast<std::size_t>(row + 1)], 2, 22), ascii(quorbel_label(row))) << row;
+    EXPECT_EQ(cells(screen[4], 25, 4), U"4092");
+    // The focused button is marked, the others not.
+    auto buttons = cells(screen[21], 0, 80);
+    EXPECT_NE(buttons.find(U"►    Ok   ◄"), std::u32string::npos) << m_tmux->screen_text();
+    m_tmux->send_keys({ "Tab" });
+    EXPECT_TRUE(m_tmux->wait_until([](const auto& l) {
+        return cells(l[21], 0, 80).find(U"► Protocol◄") != std::u32string::npos;
+    }, 3s)) << m_tmux->screen_text();
+    m_tmux->send_keys({ "Escape", "M-x" });
     EXPECT_EQ(exit_code(), 0);
 }
 
