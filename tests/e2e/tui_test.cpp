@@ -580,6 +580,8 @@ TEST(ScreenCells, ColoursCarryOnAcrossRowsAndResetWithZero)
 TEST_F(Tui, TheMainScreenAndTheAboutBoxHaveTheClassicColoursAndShadow)
 {
     start_and_wait_for_desktop();
+    // Shortcut letters show by their colour alone.
+    EXPECT_TRUE(m_tmux->wait_until([&](const auto&) { return !m_tmux->screen_cells()[0][1].underline; }, 3s));
     expect_cells(m_tmux->screen_cells(), {
         { 0, 0, U' ', Colour::Black, Colour::LightGray },
         { 0, 1, U'Q', Colour::Red, Colour::LightGray },
@@ -780,6 +782,11 @@ TEST_F(Tui, AScreenWithoutColoursStillShowsEveryTextAndTheFocus)
     // The bar in reverse video, the key in bold.
     EXPECT_TRUE(status.starts_with("\x1b[7m")) << status;
     EXPECT_NE(status.find("\x1b[1mAlt-X"), std::string::npos) << status;
+    // The menu bar in reverse video too, its shortcut letters underlined.
+    EXPECT_TRUE(m_tmux->wait_until([&](const auto&) {
+        auto cells = m_tmux->screen_cells();
+        return cells[0][1].reverse && cells[0][1].underline && !cells[0][2].underline;
+    }, 3s)) << m_tmux->screen_with_attributes()[0];
     open_drive("c");
     if (!m_tmux->wait_for_text("Parameters of Drive [C]", 2s))
         m_tmux->send_keys({ "Enter" });   // the menu opened; the letter came with the Alt

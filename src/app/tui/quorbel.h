@@ -110,6 +110,7 @@ protected:
 private:
     void initMenuBar();
     void initStatusLine();
+    void markShortcutsByColour();
     void about();
 
     quorbel::pc::Machine& m_machine;

@@ -37,6 +37,17 @@ void TQuorbelApp::initMenuBar()
     m_driveDItem.addCallback("clicked", post(cmDriveD));
 }
 
+void TQuorbelApp::markShortcutsByColour()
+{
+    // Where the screen has colours a shortcut letter shows by its colour alone, not underlined;
+    // the terminal is known once the application has been shown.
+    const bool underline = finalcut::FVTerm::getFOutput()->isMonochron();
+    for (auto* item : { m_quorbelMenu.getItem(), m_drivesMenu.getItem(), &m_aboutItem, &m_exitItem,
+             &m_driveCItem, &m_driveDItem })
+        item->setFlags().no_underline = !underline;
+    m_menuBar.redraw();
+}
+
 void TQuorbelApp::initStatusLine()
 {
     m_statusLine = std::make_unique<quorbel::StatusLine>(this);
@@ -45,6 +56,7 @@ void TQuorbelApp::initStatusLine()
 void TQuorbelApp::run()
 {
     show();
+    markShortcutsByColour();
     finalcut::FApplication::getApplicationObject()->exec();
 }
 
