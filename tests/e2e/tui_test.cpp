@@ -14,6 +14,8 @@ namespace quorbel {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Cell;
+using test::Colour;
 using test::ScratchFolder;
 using test::TmuxSession;
 
@@ -60,6 +62,19 @@ std::u32string cells(const std::string& row, std::size_t column, std::size_t cou
 
 std::u32string ascii(const std::string& text) { return { text.begin(), text.end() }; }
 
+/// The label the drive dialog shows on `row`.
+std::string quorbel_label(int row)
+{
+    switch (row) {
+    case 2: return "Media Type...........:";
+    case 3: return "Cylinders............:";
+    case 9: return "Capacity (MByte).....:";
+    case 11: return "Controller Type......:";
+    case 17: return "Transfer speed.......:";
+    }
+    return {};
+}
+
 /// A machine with drive C from a real dump, no drive D, a CMOS image and a logging speaker.
 class Tui : public testing::Test {
 protected:
@@ -79,10 +94,10 @@ protected:
     }
 
     /// Start the program in the pane, noting the terminal modes before and after it.
-    void start(int columns = 80, int rows = 25)
+    void start(int columns = 80, int rows = 25, const std::string& environment = "")
     {
         m_tmux = std::make_unique<TmuxSession>(m_folder.path(), columns, rows);
-        m_tmux->type_line("stty -a > stty-before; " + test::shell_quote(kBinary.string())
+        m_tmux->type_line("stty -a > stty-before; " + environment + test::shell_quote(kBinary.string())
             + " --machine m.toml; echo $? > exit-code; stty -a > stty-after");
     }
 
@@ -160,11 +175,12 @@ TEST_F(Tui, TheAboutBoxIsFixedAndClosesWithEnterAndWithEscape)
         m_tmux->send_keys({ "M-q", "a" });
         ASSERT_TRUE(m_tmux->wait_for_text("Quorbel Version 1.0")) << m_tmux->screen_text();
         auto screen = m_tmux->screen();
-        // Desktop rectangle (25, 7, 54, 15): the title on desktop row 7, the text at (5, 2),
-        // the button face from column 9. No close icon: the title bar holds the title alone.
-        EXPECT_EQ(cells(screen[8], 25, 29), U"        About Quorbel        ");
-        EXPECT_EQ(cells(screen[9], 25, 29), U"┌───────────────────────────┐");
-        EXPECT_EQ(cells(screen[10], 25, 29), U"│    Quorbel Version 1.0    │");
+        // Desktop rectangle (25, 7, 54, 15): the title centred in the top frame line on desktop
+        // row 7, row 1 empty, the text at (5, 2), the button face from column 9. No close icon.
+        EXPECT_EQ(cells(screen[8], 25, 29), U"╔══════ About Quorbel ══════╗");
+        EXPECT_EQ(cells(screen[9], 25, 29), U"║                           ║");
+        EXPECT_EQ(cells(screen[10], 25, 29), U"║    Quorbel Version 1.0    ║");
+        EXPECT_EQ(cells(screen[15], 25, 29), U"╚═══════════════════════════╝");
         EXPECT_EQ(cells(screen[13], 34, 10), U"    Ok   ▄");
 
         // Dragging the title line with the mouse leaves the box where it is.
@@ -172,7 +188,7 @@ TEST_F(Tui, TheAboutBoxIsFixedAndClosesWithEnterAndWithEscape)
         m_tmux->send_literal("\x1b[<32;50;14M");
         m_tmux->send_literal("\x1b[<0;50;14m");
         std::this_thread::sleep_for(300ms);
-        EXPECT_EQ(cells(m_tmux->screen()[8], 25, 29), U"        About Quorbel        ");
+        EXPECT_EQ(cells(m_tmux->screen()[8], 25, 29), U"╔══════ About Quorbel ══════╗");
 
         m_tmux->send_keys({ close_key });
         EXPECT_TRUE(m_tmux->wait_until([](const auto& lines) {
@@ -227,11 +243,14 @@ TEST_F(Tui, TheDriveDialogShowsFifteenValuesOnTheirRows)
     open_drive("c");
     ASSERT_TRUE(m_tmux->wait_for_text("Parameters of Drive [C]")) << m_tmux->screen_text();
     auto screen = m_tmux->screen();
-    // The dialog fills the desktop: frame on screen rows 2 and 23 under the title bar row 1.
-    EXPECT_EQ(cells(screen[1], 28, 23), U"Parameters of Drive [C]");
-    EXPECT_EQ(cells(screen[2], 0, 1), U"┌");
-    EXPECT_EQ(cells(screen[2], 79, 1), U"┐");
-    EXPECT_EQ(cells(screen[23], 0, 1), U"└");
+    // The dialog fills the desktop: its frame on screen rows 1 and 23, the title centred in
+    // the top line, dialog row 1 empty.
+    EXPECT_EQ(cells(screen[1], 27, 25), U" Parameters of Drive [C] ");
+    EXPECT_EQ(cells(screen[1], 0, 2), U"╔═");
+    EXPECT_EQ(cells(screen[1], 78, 2), U"═╗");
+    EXPECT_EQ(cells(screen[2], 0, 80), U"║" + std::u32string(78, U' ') + U"║");
+    EXPECT_EQ(cells(screen[23], 0, 2), U"╚═");
+    EXPECT_EQ(cells(screen[23], 78, 2), U"═╝");
     struct Row {
         int row;
         const char* label;
@@ -334,8 +353,8 @@ TEST_F(Tui, AnAbsentDriveGetsTheDriveErrorBoxAndOneBeep)
     ASSERT_TRUE(m_tmux->wait_for_text("No response from Drive [D] !")) << m_tmux->screen_text();
     auto screen = m_tmux->screen();
     // Desktop rectangle (24, 7, 56, 14), the text at (2, 2).
-    EXPECT_EQ(cells(screen[8], 24, 32), U"          Drive Error           ");
-    EXPECT_EQ(cells(screen[10], 24, 32), U"│ No response from Drive [D] ! │");
+    EXPECT_EQ(cells(screen[8], 24, 32), U"╔════════ Drive Error ═════════╗");
+    EXPECT_EQ(cells(screen[10], 24, 32), U"║ No response from Drive [D] ! ║");
     auto tones = beeps();
     ASSERT_EQ(tones.size(), 1u);
     EXPECT_TRUE(tones[0].starts_with("880 ")) << tones[0];
@@ -367,7 +386,7 @@ TEST_F(Tui, ProtocolWritesTheReportAndReplacesALongerOne)
         ASSERT_TRUE(m_tmux->wait_for_text("DRIVE-C.REP has been written.")) << m_tmux->screen_text();
         auto screen = m_tmux->screen();
         // Desktop rectangle (23, 7, 56, 14) over the drive dialog.
-        EXPECT_EQ(cells(screen[8], 23, 33), U"           Information           ");
+        EXPECT_EQ(cells(screen[8], 23, 33), U"╔═════════ Information ═════════╗");
         EXPECT_EQ(read_bytes(m_folder / "DRIVE-C.REP"), expected);
         m_tmux->send_keys({ "Enter" });
         ASSERT_TRUE(m_tmux->wait_until([](const auto& l) { return l[10].find("has been written") == std::string::npos; }));
@@ -404,7 +423,7 @@ TEST_F(Tui, AReadOnlyReportIsRefusedWithOneBeepAndStaysAsItWas)
     ASSERT_TRUE(m_tmux->wait_for_text("Parameters of Drive [C]"));
     m_tmux->send_keys({ "M-p" });
     ASSERT_TRUE(m_tmux->wait_for_text("Could not create report file!")) << m_tmux->screen_text();
-    EXPECT_EQ(cells(m_tmux->screen()[8], 23, 33), U"            I/O Error            ");
+    EXPECT_EQ(cells(m_tmux->screen()[8], 23, 33), U"╔══════════ I/O Error ══════════╗");
     EXPECT_EQ(beeps().size(), 1u);
     EXPECT_EQ(read_bytes(m_folder / "DRIVE-C.REP"), "an older report\r\n");
     m_tmux->send_keys({ "Enter", "Escape", "M-x" });
@@ -500,6 +519,289 @@ TEST_F(Tui, ASmallerTerminalStillWorks)
     m_tmux->send_keys({ "Enter" });
     open_drive("c");
     ASSERT_TRUE(m_tmux->wait_for_text("Parameters of Drive [C]")) << m_tmux->screen_text();
+    m_tmux->send_keys({ "Escape", "M-x" });
+    EXPECT_EQ(exit_code(), 0);
+}
+
+
+/// A cell the screen must show: its character (0: any) and colours.
+struct CellCheck {
+    int row;
+    int column;
+    char32_t character;
+    Colour foreground;
+    Colour background;
+};
+
+void expect_cells(const std::vector<std::vector<Cell>>& screen, std::initializer_list<CellCheck> checks,
+    const std::string& text)
+{
+    for (const auto& check : checks) {
+        ASSERT_LT(static_cast<std::size_t>(check.row), screen.size());
+        const auto& cell = screen[static_cast<std::size_t>(check.row)][static_cast<std::size_t>(check.column)];
+        std::string where = "cell (" + std::to_string(check.row) + ", " + std::to_string(check.column) + ")";
+        if (check.character) {
+            EXPECT_EQ(cell.character, check.character) << where << "\n" << text;
+        }
+        EXPECT_EQ(colour_name(cell.foreground), std::string(colour_name(check.foreground))) << where;
+        EXPECT_EQ(colour_name(cell.background), std::string(colour_name(check.background))) << where;
+    }
+}
+
+/// The column where `text` starts in a row of cells, at or after `from`; -1 when absent.
+int column_of(const std::vector<Cell>& row, const std::u32string& text, int from = 0)
+{
+    for (std::size_t c = static_cast<std::size_t>(from); c + text.size() <= row.size(); ++c) {
+        bool match = true;
+        for (std::size_t k = 0; k < text.size() && match; ++k)
+            match = row[c + k].character == text[k];
+        if (match)
+            return static_cast<int>(c);
+    }
+    return -1;
+}
+
+TEST(ScreenCells, ColoursCarryOnAcrossRowsAndResetWithZero)
+{
+    auto screen = test::parse_screen_cells({ "\x1b[30m\x1b[47m Q\x1b[31mX", "\xe2\x96\x91\x1b[0mz\x1b[38;5;11;48;5;2mk" }, 4);
+    ASSERT_EQ(screen.size(), 2u);
+    EXPECT_EQ(screen[0][1].character, U'Q');
+    EXPECT_EQ(screen[0][1].foreground, Colour::Black);
+    EXPECT_EQ(screen[0][1].background, Colour::LightGray);
+    EXPECT_EQ(screen[0][2].foreground, Colour::Red);
+    EXPECT_EQ(screen[1][0].character, U'░');
+    EXPECT_EQ(screen[1][0].foreground, Colour::Red);   // carried on from the row above
+    EXPECT_EQ(screen[1][1].foreground, Colour::Default);
+    EXPECT_EQ(screen[1][2].foreground, Colour::Yellow);
+    EXPECT_EQ(screen[1][2].background, Colour::Green);
+    EXPECT_EQ(screen[1][3].character, U' ');
+}
+
+TEST_F(Tui, TheMainScreenAndTheAboutBoxHaveTheClassicColoursAndShadow)
+{
+    start_and_wait_for_desktop();
+    // Shortcut letters show by their colour alone.
+    EXPECT_TRUE(m_tmux->wait_until([&](const auto&) { return !m_tmux->screen_cells()[0][1].underline; }, 3s));
+    expect_cells(m_tmux->screen_cells(), {
+        { 0, 0, U' ', Colour::Black, Colour::LightGray },
+        { 0, 1, U'Q', Colour::Red, Colour::LightGray },
+        { 0, 2, U'u', Colour::Black, Colour::LightGray },
+        { 0, 10, U'D', Colour::Red, Colour::LightGray },
+        { 12, 40, U'░', Colour::Blue, Colour::LightGray },
+        { 24, 1, U'A', Colour::Red, Colour::LightGray },
+        { 24, 7, U'E', Colour::Black, Colour::LightGray },
+    }, m_tmux->screen_text());
+
+    m_tmux->send_keys({ "M-q", "a" });
+    ASSERT_TRUE(m_tmux->wait_for_text("Quorbel Version 1.0")) << m_tmux->screen_text();
+    auto screen = m_tmux->screen_cells();
+    int ok = column_of(screen[13], U"Ok", 34);
+    ASSERT_GT(ok, 34) << m_tmux->screen_text();
+    expect_cells(screen, {
+        // The frame of the active box: white double lines, the title in them.
+        { 8, 25, U'╔', Colour::White, Colour::LightGray },
+        { 8, 33, U'A', Colour::White, Colour::LightGray },
+        { 8, 53, U'╗', Colour::White, Colour::LightGray },
+        { 15, 25, U'╚', Colour::White, Colour::LightGray },
+        { 10, 30, U'Q', Colour::Black, Colour::LightGray },
+        // The one button has the focus: white on green, the shortcut letter yellow.
+        { 13, ok, U'O', Colour::Yellow, Colour::Green },
+        { 13, ok + 1, U'k', Colour::White, Colour::Green },
+        { 13, 43, U'▄', Colour::Black, Colour::LightGray },
+        { 14, 35, U'▀', Colour::Black, Colour::LightGray },
+        // The shadow: two columns right from the second row, one row below from the third
+        // column; the desktop pattern stays, dark grey on black.
+        { 8, 54, U'░', Colour::Blue, Colour::LightGray },
+        { 9, 54, U'░', Colour::DarkGray, Colour::Black },
+        { 9, 55, U'░', Colour::DarkGray, Colour::Black },
+        { 9, 56, U'░', Colour::Blue, Colour::LightGray },
+        { 16, 26, U'░', Colour::Blue, Colour::LightGray },
+        { 16, 27, U'░', Colour::DarkGray, Colour::Black },
+        { 16, 55, U'░', Colour::DarkGray, Colour::Black },
+        { 17, 40, U'░', Colour::Blue, Colour::LightGray },
+    }, m_tmux->screen_text());
+    m_tmux->send_keys({ "Enter", "M-x" });
+    EXPECT_EQ(exit_code(), 0);
+}
+
+TEST_F(Tui, TheDriveDialogHasTheClassicFrameColoursAndButtons)
+{
+    start_and_wait_for_desktop();
+    open_drive("c");
+    ASSERT_TRUE(m_tmux->wait_for_text("Parameters of Drive [C]")) << m_tmux->screen_text();
+    auto screen = m_tmux->screen_cells();
+    int ok = column_of(screen[21], U"Ok", 11);
+    int protocol = column_of(screen[21], U"Protocol", 33);
+    int cmos = column_of(screen[21], U"into CMOS", 55);
+    ASSERT_TRUE(ok > 0 && protocol > 0 && cmos > 0) << m_tmux->screen_text();
+    expect_cells(screen, {
+        { 1, 0, U'╔', Colour::White, Colour::LightGray },
+        { 1, 28, U'P', Colour::White, Colour::LightGray },
+        { 12, 79, U'║', Colour::White, Colour::LightGray },
+        { 23, 79, U'╝', Colour::White, Colour::LightGray },
+        { 4, 2, U'C', Colour::Black, Colour::LightGray },     // a label
+        { 4, 25, U'4', Colour::Yellow, Colour::LightGray },   // its value
+        { 19, 2, U'_', Colour::Black, Colour::LightGray },
+        // "~O~k" has the focus; the other two are normal buttons.
+        { 21, ok, U'O', Colour::Yellow, Colour::Green },
+        { 21, ok + 1, U'k', Colour::White, Colour::Green },
+        { 21, protocol, U'P', Colour::Yellow, Colour::Green },
+        { 21, protocol + 1, U'r', Colour::Black, Colour::Green },
+        { 21, cmos + 5, U'C', Colour::Yellow, Colour::Green },
+        { 21, cmos, U'i', Colour::Black, Colour::Green },
+    }, m_tmux->screen_text());
+
+    // With the focus on "~P~rotocol", "~O~k" shows as the default button.
+    m_tmux->send_keys({ "Tab" });
+    ASSERT_TRUE(m_tmux->wait_until([&](const auto&) {
+        return m_tmux->screen_cells()[21][static_cast<std::size_t>(protocol + 1)].foreground == Colour::White;
+    }, 3s));
+    expect_cells(m_tmux->screen_cells(), {
+        { 21, ok + 1, U'k', Colour::LightCyan, Colour::Green },
+        { 21, protocol + 1, U'r', Colour::White, Colour::Green },
+        { 21, cmos, U'i', Colour::Black, Colour::Green },
+    }, m_tmux->screen_text());
+
+    // "Store into CMOS" above it: the drive dialog's frame turns single and black.
+    m_tmux->send_keys({ "M-c" });
+    ASSERT_TRUE(m_tmux->wait_for_text("Store into CMOS")) << m_tmux->screen_text();
+    screen = m_tmux->screen_cells();
+    int title = column_of(screen[5], U" Store into CMOS ", 20);
+    ASSERT_GT(title, 20) << m_tmux->screen_text();
+    expect_cells(screen, {
+        { 1, 0, U'┌', Colour::Black, Colour::LightGray },
+        { 1, 28, U'P', Colour::Black, Colour::LightGray },
+        { 23, 0, U'└', Colour::Black, Colour::LightGray },
+        { 5, 20, U'╔', Colour::White, Colour::LightGray },
+        { 5, title + 1, U'S', Colour::White, Colour::LightGray },
+        { 9, 22, U'C', Colour::Black, Colour::LightGray },
+        { 9, 45, U'4', Colour::Yellow, Colour::LightGray },
+        { 13, 45, U' ', Colour::White, Colour::Blue },    // the input line, its margin first
+        { 13, 46, U'6', Colour::White, Colour::Blue },
+        { 14, 46, U'6', Colour::White, Colour::Blue },
+        { 10, 60, 0, Colour::DarkGray, Colour::Black },  // the box's shadow over the dialog
+    }, m_tmux->screen_text());
+    m_tmux->send_keys({ "Escape" });
+    ASSERT_TRUE(m_tmux->wait_until([](const auto& l) { return l[5].find("Store into CMOS") == std::string::npos; }));
+    // Active again: the double frame is back.
+    EXPECT_TRUE(m_tmux->wait_until([&](const auto&) { return m_tmux->screen_cells()[1][0].character == U'╔'; }, 3s))
+        << m_tmux->screen_text();
+    m_tmux->send_keys({ "Escape", "M-x" });
+    EXPECT_EQ(exit_code(), 0);
+}
+
+/// How to open a modal dialog, and a text that shows it is open.
+struct ModalCase {
+    const char* name;
+    std::vector<std::string> open_keys;
+    const char* shown;
+};
+
+void PrintTo(const ModalCase& value, std::ostream* out) { *out << value.name; }
+
+class TuiModal : public Tui, public testing::WithParamInterface<ModalCase> { };
+
+TEST_P(TuiModal, AltXF10AndTheMenuLettersWaitUntilTheDialogIsClosed)
+{
+    write_bytes(m_folder / "cmos.bin", valid_cmos_image());
+    start_and_wait_for_desktop();
+    m_tmux->send_keys(GetParam().open_keys);
+    ASSERT_TRUE(m_tmux->wait_for_text(GetParam().shown)) << m_tmux->screen_text();
+    for (const char* key : { "M-x", "F10", "M-q", "M-d" }) {
+        m_tmux->send_keys({ key });
+        std::this_thread::sleep_for(400ms);
+        auto text = m_tmux->screen_text();
+        EXPECT_NE(text.find(GetParam().shown), std::string::npos) << key << "\n" << text;
+        EXPECT_EQ(text.find("About     "), std::string::npos) << key << "\n" << text;   // no menu open
+        EXPECT_EQ(text.find("Drive C   "), std::string::npos) << key << "\n" << text;
+        EXPECT_FALSE(std::filesystem::exists(m_folder / "exit-code")) << key;
+        // The status line still offers Alt-X.
+        EXPECT_TRUE(m_tmux->screen()[24].starts_with(" Alt-X Exit")) << key;
+    }
+    // The dialog still ends the way it should, and then Alt-X ends the program.
+    m_tmux->send_keys({ "Escape", "Escape", "Escape" });
+    ASSERT_TRUE(m_tmux->wait_until([](const auto& l) {
+        return std::none_of(l.begin(), l.end(), [](const std::string& row) { return row.find("║") != std::string::npos; });
+    })) << m_tmux->screen_text();
+    EXPECT_EQ(read_bytes(m_folder / "cmos.bin"), valid_cmos_image());
+    m_tmux->send_keys({ "M-x" });
+    EXPECT_EQ(exit_code(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, TuiModal,
+    testing::Values(ModalCase { "about", { "M-q", "a" }, "Quorbel Version 1.0" },
+        ModalCase { "drive_dialog", { "M-d", "c" }, "Parameters of Drive [C]" },
+        ModalCase { "drive_error", { "M-d", "d" }, "No response from Drive [D] !" },
+        ModalCase { "store_into_cmos_with_text", { "M-d", "c", "M-c", "End", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "a", "b", "c" },
+            ":  abc " }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Tui, SpacePressesTheOkOfAMessageBox)
+{
+    start_and_wait_for_desktop();
+    for (auto [keys, text] : { std::pair { std::vector<std::string> { "M-q", "a" }, "Quorbel Version 1.0" },
+             std::pair { std::vector<std::string> { "M-d", "d" }, "No response from Drive [D] !" } }) {
+        m_tmux->send_keys(keys);
+        ASSERT_TRUE(m_tmux->wait_for_text(text)) << m_tmux->screen_text();
+        m_tmux->send_keys({ "Space" });
+        EXPECT_TRUE(m_tmux->wait_until([&](const auto&) { return m_tmux->screen_text().find(text) == std::string::npos; }, 3s))
+            << text << "\n" << m_tmux->screen_text();
+    }
+    m_tmux->send_keys({ "M-x" });
+    EXPECT_EQ(exit_code(), 0);
+}
+
+TEST_F(Tui, AButtonShortcutPressesTheButtonAndLeavesTheFocusOnOk)
+{
+    start_and_wait_for_desktop();
+    open_drive("c");
+    ASSERT_TRUE(m_tmux->wait_for_text("Parameters of Drive [C]"));
+    // Alt-P writes the report; Enter closes the result box, and Enter again presses the
+    // focused "~O~k", which closes the drive dialog (it would write the report once more were
+    // the focus on "~P~rotocol").
+    m_tmux->send_keys({ "M-p" });
+    ASSERT_TRUE(m_tmux->wait_for_text("DRIVE-C.REP has been written.")) << m_tmux->screen_text();
+    std::filesystem::remove(m_folder / "DRIVE-C.REP");
+    m_tmux->send_keys({ "Enter" });
+    ASSERT_TRUE(m_tmux->wait_until([](const auto& l) { return l[10].find("has been written") == std::string::npos; }));
+    m_tmux->send_keys({ "Enter" });
+    EXPECT_TRUE(m_tmux->wait_until([](const auto& l) { return l[1].find("Parameters") == std::string::npos; }, 3s))
+        << m_tmux->screen_text();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(m_tmux->screen_text().find("has been written"), std::string::npos) << m_tmux->screen_text();
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "DRIVE-C.REP"));
+    m_tmux->send_keys({ "M-x" });
+    EXPECT_EQ(exit_code(), 0);
+}
+
+TEST_F(Tui, AScreenWithoutColoursStillShowsEveryTextAndTheFocus)
+{
+    start(80, 25, "TERM=vt100 ");
+    ASSERT_TRUE(m_tmux->wait_for_text("Alt-X Exit")) << m_tmux->screen_text();
+    auto status = m_tmux->screen_with_attributes()[24];
+    // The bar in reverse video, the key in bold.
+    EXPECT_TRUE(status.starts_with("\x1b[7m")) << status;
+    EXPECT_NE(status.find("\x1b[1mAlt-X"), std::string::npos) << status;
+    // The menu bar in reverse video too, its shortcut letters underlined.
+    EXPECT_TRUE(m_tmux->wait_until([&](const auto&) {
+        auto cells = m_tmux->screen_cells();
+        return cells[0][1].reverse && cells[0][1].underline && !cells[0][2].underline;
+    }, 3s)) << m_tmux->screen_with_attributes()[0];
+    open_drive("c");
+    if (!m_tmux->wait_for_text("Parameters of Drive [C]", 2s))
+        m_tmux->send_keys({ "Enter" });   // the menu opened; the letter came with the Alt
+    ASSERT_TRUE(m_tmux->wait_for_text("Parameters of Drive [C]")) << m_tmux->screen_text();
+    auto screen = m_tmux->screen();
+    for (int row : { 2, 3, 9, 11, 17 })
+        EXPECT_EQ(cells(screen[static_cast<std::size_t>(row + 1)], 2, 22), ascii(quorbel_label(row))) << row;
+    EXPECT_EQ(cells(screen[4], 25, 4), U"4092");
+    // The focused button is marked, the others not.
+    auto buttons = cells(screen[21], 0, 80);
+    EXPECT_NE(buttons.find(U"►    Ok   ◄"), std::u32string::npos) << m_tmux->screen_text();
+    m_tmux->send_keys({ "Tab" });
+    EXPECT_TRUE(m_tmux->wait_until([](const auto& l) {
+        return cells(l[21], 0, 80).find(U"► Protocol◄") != std::u32string::npos;
+    }, 3s)) << m_tmux->screen_text();
     m_tmux->send_keys({ "Escape", "M-x" });
     EXPECT_EQ(exit_code(), 0);
 }

@@ -104,6 +104,105 @@ std::vector<std::string> TmuxSession::screen_with_attributes() const
     return split_lines(tmux("capture-pane -p -e -t test"));
 }
 
+std::vector<std::vector<Cell>> TmuxSession::screen_cells() const
+{
+    auto columns = std::stoul(pane_format("#{pane_width}"));
+    return parse_screen_cells(screen_with_attributes(), columns);
+}
+
+namespace {
+
+/// Apply one SGR sequence's parameters to `cell`.
+void apply_sgr(const std::vector<int>& parameters, Cell& cell)
+{
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        int p = parameters[i];
+        if (p == 0) {
+            cell = Cell {};
+        } else if (p == 4) {
+            cell.underline = true;
+        } else if (p == 24) {
+            cell.underline = false;
+        } else if (p == 7) {
+            cell.reverse = true;
+        } else if (p == 27) {
+            cell.reverse = false;
+        } else if (p >= 30 && p <= 37) {
+            cell.foreground = static_cast<Colour>(p - 30);
+        } else if (p >= 90 && p <= 97) {
+            cell.foreground = static_cast<Colour>(p - 90 + 8);
+        } else if (p == 39) {
+            cell.foreground = Colour::Default;
+        } else if (p >= 40 && p <= 47) {
+            cell.background = static_cast<Colour>(p - 40);
+        } else if (p >= 100 && p <= 107) {
+            cell.background = static_cast<Colour>(p - 100 + 8);
+        } else if (p == 49) {
+            cell.background = Colour::Default;
+        } else if ((p == 38 || p == 48) && i + 2 < parameters.size() && parameters[i + 1] == 5) {
+            int index = parameters[i + 2];
+            auto colour = index < 16 ? static_cast<Colour>(index) : Colour::Default;
+            (p == 38 ? cell.foreground : cell.background) = colour;
+            i += 2;
+        }
+    }
+}
+
+char32_t decode_utf8(const std::string& row, std::size_t& i)
+{
+    auto lead = static_cast<unsigned char>(row[i]);
+    int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length && i + k < row.size(); ++k)
+        code = (code << 6) | (static_cast<unsigned char>(row[i + k]) & 0x3F);
+    i += static_cast<std::size_t>(length);
+    return code;
+}
+
+}
+
+std::vector<std::vector<Cell>> parse_screen_cells(const std::vector<std::string>& rows, std::size_t columns)
+{
+    std::vector<std::vector<Cell>> screen;
+    Cell pen;   // tmux carries the attributes on from row to row
+    for (const auto& row : rows) {
+        std::vector<Cell> cells;
+        for (std::size_t i = 0; i < row.size();) {
+            if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
+                std::size_t end = row.find_first_of("ABCDEFGHJKSTfmnsu", i + 2);
+                if (end == std::string::npos)
+                    break;
+                if (row[end] == 'm') {
+                    std::vector<int> parameters;
+                    std::istringstream in(row.substr(i + 2, end - i - 2));
+                    for (std::string part; std::getline(in, part, ';');)
+                        parameters.push_back(part.empty() ? 0 : std::stoi(part));
+                    if (parameters.empty())
+                        parameters.push_back(0);
+                    apply_sgr(parameters, pen);
+                }
+                i = end + 1;
+                continue;
+            }
+            Cell cell = pen;
+            cell.character = decode_utf8(row, i);
+            cells.push_back(cell);
+        }
+        if (cells.size() < columns)
+            cells.resize(columns, Cell {});
+        screen.push_back(std::move(cells));
+    }
+    return screen;
+}
+
+const char* colour_name(Colour colour)
+{
+    static const char* const names[] = { "black", "red", "green", "brown", "blue", "magenta", "cyan",
+        "light grey", "dark grey", "light red", "light green", "yellow", "light blue", "light magenta",
+        "light cyan", "white", "default" };
+    return names[static_cast<int>(colour)];
+}
+
 std::string TmuxSession::screen_text() const
 {
     std::string text;

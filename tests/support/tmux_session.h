@@ -11,6 +11,29 @@
 
 namespace quorbel::test {
 
+/// The sixteen colours of the PC text screen in the terminal's order (SGR 30-37, then 90-97).
+enum class Colour {
+    Black, Red, Green, Brown, Blue, Magenta, Cyan, LightGray,
+    DarkGray, LightRed, LightGreen, Yellow, LightBlue, LightMagenta, LightCyan, White,
+    Default,   // the terminal's own
+};
+
+/// One screen cell as the terminal shows it.
+struct Cell {
+    char32_t character { U' ' };
+    Colour foreground { Colour::Default };
+    Colour background { Colour::Default };
+    bool reverse { false };
+    bool underline { false };
+};
+
+/// A screen captured with its attributes (capture-pane -e), row by row, cell by cell; rows are
+/// padded with default cells to `columns`.
+std::vector<std::vector<Cell>> parse_screen_cells(const std::vector<std::string>& rows, std::size_t columns);
+
+/// The name of a colour, for test messages.
+const char* colour_name(Colour colour);
+
 class TmuxSession {
 public:
     /// Start a pane of `columns` x `rows` running /bin/sh in `folder`.
@@ -30,6 +53,8 @@ public:
     std::vector<std::string> screen() const;
     /// The screen with its colour escapes (capture-pane -e).
     std::vector<std::string> screen_with_attributes() const;
+    /// The screen cell by cell, with colours.
+    std::vector<std::vector<Cell>> screen_cells() const;
     std::string screen_text() const;
 
     /// Poll the screen until `ready` holds; false after `timeout`.

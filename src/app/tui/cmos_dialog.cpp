@@ -3,10 +3,12 @@
 #include "app/tui/quorbel.h"
 
 #include "app/core/checked_cmos_write.h"
+#include "app/core/drive_rows.h"
 #include "app/core/num_input_rule.h"
 
 #include <cstdio>
-#include <memory>
+#include <optional>
+#include <string>
 
 namespace quorbel {
 
@@ -17,54 +19,87 @@ struct CmosValues {
     std::uint16_t landingZone;
 };
 
-/// The dialog "Store into CMOS": the geometry to be stored, the two cylinders the record has no
-/// source for, "~O~k" and "~C~ancel". Returns the values when the user confirmed them.
-std::optional<CmosValues> confirm_cmos_values(TDiskDialog& dialog)
-{
-    auto box = std::make_unique<TMyDialog>(dialog.owner(), TRect(20, 4, 60, 18), "Store into CMOS");
-    box->makeFixed();
-    char line[64];
-    std::snprintf(line, sizeof line, "Store drive [%c] as type 47 in CMOS:", dialog.drive);
-    new StaticText(box.get(), TRect(2, 2, 38, 3), line);
+/// The geometry the CMOS type takes from the drive, shown as in the drive dialog.
+constexpr Number16Field kGeometryFields[] = { &DiskParamsRecord::cylinders, &DiskParamsRecord::heads,
+    &DiskParamsRecord::sectorsPerHead };
 
-    struct Row {
-        int row;
-        const char* label;
-        std::uint16_t value;
-    };
-    for (auto [row, label, value] : { Row { 4, "Cylinders............:", DiskParams.cylinders },
-             Row { 5, "Heads................:", DiskParams.heads },
-             Row { 6, "Sectors per Head.....:", DiskParams.sectorsPerHead } }) {
-        new StaticText(box.get(), TRect(2, row, 24, row + 1), label);
-        std::snprintf(line, sizeof line, "%u", unsigned { value });
-        new THiText(box.get(), TRect(25, row, 25 + static_cast<int>(std::strlen(line)), row + 1), line);
+std::string decimal_text(std::uint16_t value) { return std::to_string(unsigned { value }); }
+
+/// "Store into CMOS": the geometry to be stored, the two cylinders the record has no source
+/// for, "~O~k" and "~C~ancel".
+class CmosDialog final : public TMyDialog {
+public:
+    CmosDialog(TDiskDialog& dialog)
+        : TMyDialog(dialog.owner(), TRect(20, 4, 60, 18), "Store into CMOS")
+        , m_question(this, question(dialog.drive))
+    {
+        init();
     }
 
-    new StaticText(box.get(), TRect(2, 8, 24, 9), "Write precompensation:");
-    auto* precomp = new TNumInput(box.get(), TRect(25, 8, 33, 9), 7);
-    new StaticText(box.get(), TRect(2, 9, 24, 10), "Landing zone.........:");
-    auto* landing = new TNumInput(box.get(), TRect(25, 9, 33, 10), 7);
-    std::snprintf(line, sizeof line, "%u", unsigned { DiskParams.writePrecomp });
-    precomp->setText(line);
-    std::snprintf(line, sizeof line, "%u", unsigned { DiskParams.landingZone });
-    landing->setText(line);
+    /// The values, once the user confirmed them.
+    std::optional<CmosValues> run()
+    {
+        if (execView() != cmOK)
+            return std::nullopt;
+        // Both texts passed valid(cmOK): each is a number from 0 to 65535.
+        return CmosValues { static_cast<std::uint16_t>(decimal_value(m_precomp.getText().toString())),
+            static_cast<std::uint16_t>(decimal_value(m_landing.getText().toString())) };
+    }
 
-    new CommandButton(box.get(), TRect(8, 11, 18, 13), "~O~k", cmOK, bfDefault);
-    new CommandButton(box.get(), TRect(22, 11, 34, 13), "~C~ancel", cmCancel, bfNormal);
-    precomp->setFocus();
+protected:
+    void initLayout() override
+    {
+        m_question.place(TRect(2, 2, 38, 3));
+        for (std::size_t i = 0; i < m_labels.size(); ++i) {
+            const int row = 4 + static_cast<int>(i);
+            const int width = static_cast<int>(m_values[i].text().size());
+            m_labels[i].place(TRect(2, row, 24, row + 1));
+            m_values[i].place(TRect(25, row, 25 + width, row + 1));
+        }
+        m_precompLabel.place(TRect(2, 8, 24, 9));
+        m_landingLabel.place(TRect(2, 9, 24, 10));
+        m_ok.place(TRect(8, 11, 18, 13));
+        m_cancel.place(TRect(22, 11, 34, 13));
+        TMyDialog::initLayout();
+    }
 
-    if (box->execView() != cmOK)
-        return std::nullopt;
-    // Both texts passed valid(cmOK): each is a number from 0 to 65535.
-    return CmosValues { static_cast<std::uint16_t>(decimal_value(precomp->getText().toString())),
-        static_cast<std::uint16_t>(decimal_value(landing->getText().toString())) };
-}
+private:
+    static std::string question(char drive)
+    {
+        char line[64];
+        std::snprintf(line, sizeof line, "Store drive [%c] as type 47 in CMOS:", drive);
+        return line;
+    }
+
+    void init()
+    {
+        makeFixed();
+        for (auto field : kGeometryFields) {
+            m_labels.emplace_back(this, drive_row_of(field).label);
+            m_values.emplace_back(this, decimal_text(DiskParams.*field));
+        }
+        m_precomp.setText(decimal_text(DiskParams.writePrecomp));
+        m_landing.setText(decimal_text(DiskParams.landingZone));
+        m_precomp.setFocus();
+    }
+
+    // Data members
+    StaticText m_question;
+    std::deque<StaticText> m_labels;
+    std::deque<THiText> m_values;
+    StaticText m_precompLabel { this, "Write precompensation:" };
+    TNumInput m_precomp { this, TRect(25, 8, 33, 9), 7 };
+    StaticText m_landingLabel { this, "Landing zone.........:" };
+    TNumInput m_landing { this, TRect(25, 9, 33, 10), 7 };
+    CommandButton m_ok { this, "~O~k", cmOK, bfDefault };
+    CommandButton m_cancel { this, "~C~ancel", cmCancel, bfNormal };
+};
 
 }
 
 void CmosCommand(TDiskDialog& dialog)
 {
-    auto values = confirm_cmos_values(dialog);
+    auto values = CmosDialog(dialog).run();
     if (!values)
         return;
 

@@ -65,8 +65,15 @@ public:
 protected:
     void onKeyPress(finalcut::FKeyEvent* event) override;
     void onClose(finalcut::FCloseEvent* event) override;
+    /// The classic window: the title centred in the top frame line, a double frame while the
+    /// dialog is active and a single one when it is not, row 1 left empty for the contents.
+    void draw() override;
+    void onWindowActive(finalcut::FEvent* event) override;
+    void onWindowInactive(finalcut::FEvent* event) override;
 
 private:
+    bool isOwnShortcut(finalcut::FKey key) const;
+    void drawFrame();
     void applyFlags();
     void endModal(std::uint16_t command);
 
@@ -83,10 +90,25 @@ public:
     CommandButton(CommandDialog* dialog, const TRect& bounds, const char* title,
         std::uint16_t command, std::uint16_t buttonFlags);
 
+    /// A button that its dialog places in initLayout.
+    CommandButton(CommandDialog* dialog, const char* title, std::uint16_t command, std::uint16_t buttonFlags);
+
     std::uint16_t command() const { return m_command; }
 
+    /// Put the button at `bounds` in its dialog; the rectangle includes the shadow.
+    void place(const TRect& bounds);
+
+protected:
+    /// The shortcut presses the button and leaves the focus where it was.
+    void onAccel(finalcut::FAccelEvent* event) override;
+    /// The theme's colours; a default button that has not the focus stands out. Where the
+    /// screen has colours the shortcut letter shows by its colour alone, not underlined.
+    void resetColors() override;
+
 private:
+    CommandDialog* m_dialog;
     std::uint16_t m_command;
+    bool m_default;
 };
 
 }

@@ -7,6 +7,11 @@ THiText::THiText(finalcut::FWidget* owner, const TRect& bounds, const char* text
 {
 }
 
+THiText::THiText(finalcut::FWidget* owner, std::string text)
+    : quorbel::StaticText(owner, std::move(text))
+{
+}
+
 THiText::~THiText() = default;
 
 const TPalette& THiText::getPalette() const

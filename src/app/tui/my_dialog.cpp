@@ -1,7 +1,5 @@
 #include "app/tui/quorbel.h"
 
-#include <memory>
-
 TMyDialog::TMyDialog(finalcut::FWidget* owner, const TRect& bounds, const char* title)
     : quorbel::CommandDialog(owner, bounds, title)
 {
@@ -15,21 +13,4 @@ void TMyDialog::handleEvent(TEvent& event)
     if (event.what == evCommand)
         lastCommand = event.message.command;
     quorbel::CommandDialog::handleEvent(event);
-}
-
-namespace quorbel {
-
-void RunMessageBox(finalcut::FWidget* owner, const MessageBoxLayout& layout, const char* title,
-    const char* message, BoxSignal signal)
-{
-    auto box = std::make_unique<TMyDialog>(owner, layout.box, title);
-    box->makeFixed();
-    // The box owns the views inserted into it.
-    new StaticText(box.get(), layout.text, message);
-    new CommandButton(box.get(), layout.button, "~O~k", cmOK, bfDefault);
-    if (signal == BoxSignal::Beep)
-        Beep(1);
-    box->execView();
-}
-
 }

@@ -10,6 +10,9 @@
 #include "drive/disk_params.h"
 #include "pc/machine/machine.h"
 
+#include <deque>
+#include <string>
+
 /// The small message boxes: About, Drive Error and the results of the drive dialog's commands.
 class TMyDialog : public quorbel::CommandDialog {
 public:
@@ -27,6 +30,8 @@ public:
 class THiText : public quorbel::StaticText {
 public:
     THiText(finalcut::FWidget* owner, const TRect& bounds, const char* text);
+    /// A value that its dialog places in initLayout.
+    THiText(finalcut::FWidget* owner, std::string text);
     ~THiText() override;
 
     /// One palette object for all THiText views, made on first use.
@@ -43,7 +48,8 @@ public:
     bool valid(std::uint16_t command) override;
 };
 
-/// The full-screen dialog with the fifteen values of one drive.
+/// The full-screen dialog with the fifteen values of one drive, read from DiskParams when it
+/// is built.
 class TDiskDialog : public quorbel::CommandDialog {
 public:
     TDiskDialog(finalcut::FWidget* owner, const char* title);
@@ -54,6 +60,20 @@ public:
 
     /// The letter of the drive shown, 'C' or 'D'.
     char drive;
+
+protected:
+    void initLayout() override;
+
+private:
+    void init();
+
+    // Data members: a label and a value for each drive row, in the table's order.
+    std::deque<quorbel::StaticText> m_labels;
+    std::deque<THiText> m_values;
+    quorbel::StaticText m_separator { this, std::string(76, '_') };
+    quorbel::CommandButton m_ok { this, "~O~k", cmOK, bfDefault };
+    quorbel::CommandButton m_protocol { this, "~P~rotocol", cmProtocol, bfNormal };
+    quorbel::CommandButton m_intoCmos { this, "into ~C~MOS", cmIntoCMOS, bfNormal };
 };
 
 /// The application: menu bar, status line, desktop and the commands of its menus.
@@ -90,6 +110,7 @@ protected:
 private:
     void initMenuBar();
     void initStatusLine();
+    void markShortcutsByColour();
     void about();
 
     quorbel::pc::Machine& m_machine;

@@ -37,6 +37,17 @@ void TQuorbelApp::initMenuBar()
     m_driveDItem.addCallback("clicked", post(cmDriveD));
 }
 
+void TQuorbelApp::markShortcutsByColour()
+{
+    // Where the screen has colours a shortcut letter shows by its colour alone, not underlined;
+    // the terminal is known once the application has been shown.
+    const bool underline = finalcut::FVTerm::getFOutput()->isMonochron();
+    for (auto* item : { m_quorbelMenu.getItem(), m_drivesMenu.getItem(), &m_aboutItem, &m_exitItem,
+             &m_driveCItem, &m_driveDItem })
+        item->setFlags().no_underline = !underline;
+    m_menuBar.redraw();
+}
+
 void TQuorbelApp::initStatusLine()
 {
     m_statusLine = std::make_unique<quorbel::StatusLine>(this);
@@ -45,6 +56,7 @@ void TQuorbelApp::initStatusLine()
 void TQuorbelApp::run()
 {
     show();
+    markShortcutsByColour();
     finalcut::FApplication::getApplicationObject()->exec();
 }
 
@@ -103,8 +115,9 @@ void TQuorbelApp::onAccel(finalcut::FAccelEvent* event)
 
 void TQuorbelApp::draw()
 {
-    // The desktop between the menu bar and the status line: a light shade on blue.
-    setColor(finalcut::FColor::LightGray, finalcut::FColor::Blue);
+    // The desktop between the menu bar and the status line: the light shade, blue on grey.
+    const auto& theme = getColorTheme();
+    setColor(theme->term_fg, theme->term_bg);
     finalcut::FString shade(getWidth(), static_cast<wchar_t>(quorbel::cp437_glyph(0xB0)));
     for (std::size_t row = 1; row <= getHeight(); ++row)
         print() << finalcut::FPoint { 1, static_cast<int>(row) } << shade;

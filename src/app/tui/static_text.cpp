@@ -25,6 +25,18 @@ StaticText::StaticText(finalcut::FWidget* owner, const TRect& bounds, const char
     , m_text(text)
 {
     unsetFocusable();
+    place(bounds);
+}
+
+StaticText::StaticText(finalcut::FWidget* owner, std::string text)
+    : finalcut::FWidget(owner)
+    , m_text(std::move(text))
+{
+    unsetFocusable();
+}
+
+void StaticText::place(const TRect& bounds)
+{
     setGeometry(view_position(bounds), rect_size(bounds), false);
 }
 

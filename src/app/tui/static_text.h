@@ -11,7 +11,12 @@ class StaticText : public finalcut::FWidget {
 public:
     /// `text` holds code page 437 bytes; the view keeps its own copy.
     StaticText(finalcut::FWidget* owner, const TRect& bounds, const char* text);
+    /// A text that its dialog places in initLayout.
+    StaticText(finalcut::FWidget* owner, std::string text);
     ~StaticText() override;
+
+    /// Put the view at `bounds` in its dialog, one line high.
+    void place(const TRect& bounds);
 
     /// Colour 1 of a plain static text is entry 6 of its dialog: the static-text colour.
     virtual const TPalette& getPalette() const;

@@ -3,6 +3,7 @@
 #include "app/tui/tui.h"
 
 #include "app/core/exit_codes.h"
+#include "app/tui/classic_theme.h"
 #include "app/tui/quorbel.h"
 #include "app/tui/signal_quit.h"
 
@@ -15,6 +16,7 @@ int run_tui(pc::Machine& machine)
     char* argv[] = { program_name, nullptr };
     int argc = 1;
     finalcut::FApplication application(argc, argv);
+    install_classic_theme();
     SignalQuit signal_quit;   // SIGINT, SIGTERM, SIGHUP: end the loop, restore the terminal
     {
         TQuorbelApp app(&application, machine);
