@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config python3
   libfinal-dev libgpm-dev libcli11-dev libtomlplusplus-dev nlohmann-json3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev
   tmux hdparm
   # The manual page (lint and rendering) and the Debian package (cpack's file and dpkg-shlibdeps).
   groff-base man-db mandoc dpkg-dev file

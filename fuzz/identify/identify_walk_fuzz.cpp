@@ -37,9 +37,11 @@ public:
         if (auto* number = std::get_if<std::uint64_t>(&value); number && key == "udma_mode_selected")
             check(*number <= 6);
         check(shown.size() < 200);
+        ++m_fields;
     }
     void raw_words(std::string_view key, std::span<const std::uint16_t, 256>) override { check(!key.empty()); }
     int m_depth { 0 };
+    int m_fields { 0 };
 };
 
 }
@@ -53,5 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckingEmitter emitter;
     walk_identify(description, "fuzz", emitter);
     check(emitter.m_depth == 0);
+    // Every block, however broken, is listed: a walk that emits no field is a fault too.
+    check(emitter.m_fields > 0);
     return 0;
 }

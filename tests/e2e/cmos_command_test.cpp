@@ -1,10 +1,12 @@
 // The headless --cmos command, run as the real binary on a machine profile in a scratch folder.
 
 #include "hw/cmos_map.h"
+#include "support/identify_words.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <sys/wait.h>
 
@@ -34,16 +36,12 @@ CmosImage image_of(const std::string& bytes)
 /// A drive that answers IDENTIFY with 1024 cylinders, 16 heads and 63 sectors, as a raw block.
 std::string identify_block()
 {
-    std::string block(512, '\0');
-    auto word = [&](int index, std::uint16_t value) {
-        block[static_cast<std::size_t>(2 * index)] = static_cast<char>(value & 0xFF);
-        block[static_cast<std::size_t>(2 * index + 1)] = static_cast<char>(value >> 8);
-    };
-    word(0, 0x0040);   // fixed drive
-    word(1, 1024);
-    word(3, 16);
-    word(6, 63);
-    return block;
+    IdentifyBlock words {};
+    words[0] = 0x0040;   // fixed drive
+    words[1] = 1024;
+    words[3] = 16;
+    words[6] = 63;
+    return test::raw_block(words);
 }
 
 /// A set-up AT with drive C as type 2 and no drive D, checksum valid.
@@ -86,42 +84,51 @@ protected:
     ScratchFolder folder;
 };
 
-TEST_F(CmosCommand, WritesTypeFortySevenIntoTheImage)
+/// One drive stored as type 47: its nibble of register 0x12, its extended type register and its
+/// nine-byte parameter block.
+struct DriveWrite {
+    const char* name;
+    const char* arguments;
+    std::uint8_t drive_types;          // register 0x12 afterwards
+    std::uint8_t extended_register;    // 0x19 for C, 0x1A for D
+    std::uint8_t block_register;       // 0x1B for C, 0x24 for D
+    std::array<std::uint8_t, 9> block;
+};
+
+void PrintTo(const DriveWrite& write, std::ostream* out) { *out << write.name; }
+
+const DriveWrite kDriveWrites[] = {
+    // Type 47 in the high nibble; cylinders 1024, 16 heads, no precompensation or landing zone.
+    { "DriveC", "--cmos C", 0xF0, 0x19, 0x1B, { 0x00, 0x04, 0x10, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0x3F } },
+    // The low nibble; precompensation 300 (0x012C) and landing zone 1023 (0x03FF).
+    { "DriveDWithPrecompensationAndLandingZone", "--cmos d --precomp 300 --landing 1023", 0x2F, 0x1A, 0x24,
+        { 0x00, 0x04, 0x10, 0x2C, 0x01, 0x00, 0xFF, 0x03, 0x3F } },
+};
+
+class CmosCommandWrite : public CmosCommand, public testing::WithParamInterface<DriveWrite> { };
+
+TEST_P(CmosCommandWrite, WritesTypeFortySevenIntoTheImage)
 {
+    const DriveWrite& write = GetParam();
+    write_profile("[drive.C]\nidentify = \"c.bin\"\n[drive.D]\nidentify = \"c.bin\"\n[cmos]\nimage = \"cmos.bin\"\n");
     CmosImage before = setup_image();
     write_file(folder / "cmos.bin", bytes_of(before));
 
-    Outcome result = run("--cmos C");
+    Outcome result = run(write.arguments);
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.out, "CMOS has been written.\n");
     EXPECT_EQ(result.err, "");
 
     CmosImage expected = before;
-    expected[0x12] = 0xF0;
-    expected[0x19] = 0x2F;
-    const std::uint8_t block[9] = { 0x00, 0x04, 0x10, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0x3F };
-    std::copy(std::begin(block), std::end(block), expected.begin() + 0x1B);
+    expected[0x12] = write.drive_types;
+    expected[write.extended_register] = 0x2F;
+    std::copy(write.block.begin(), write.block.end(), expected.begin() + write.block_register);
     set_cmos_checksum(expected);
     EXPECT_EQ(image_of(read_file(folder / "cmos.bin")), expected);
 }
 
-TEST_F(CmosCommand, PrecompensationAndLandingZoneGoIntoDriveDsBlock)
-{
-    write_profile("[drive.C]\nidentify = \"c.bin\"\n[drive.D]\nidentify = \"c.bin\"\n[cmos]\nimage = \"cmos.bin\"\n");
-    CmosImage before = setup_image();
-    write_file(folder / "cmos.bin", bytes_of(before));
-
-    Outcome result = run("--cmos d --precomp 300 --landing 1023");
-    EXPECT_EQ(result.exit_code, 0) << result.err;
-
-    CmosImage expected = before;
-    expected[0x12] = 0x2F;
-    expected[0x1A] = 0x2F;
-    const std::uint8_t block[9] = { 0x00, 0x04, 0x10, 0x2C, 0x01, 0x00, 0xFF, 0x03, 0x3F };
-    std::copy(std::begin(block), std::end(block), expected.begin() + 0x24);
-    set_cmos_checksum(expected);
-    EXPECT_EQ(image_of(read_file(folder / "cmos.bin")), expected);
-}
+INSTANTIATE_TEST_SUITE_P(CmosCommand, CmosCommandWrite, testing::ValuesIn(kDriveWrites),
+    [](const testing::TestParamInfo<DriveWrite>& info) { return std::string(info.param.name); });
 
 TEST_F(CmosCommand, AMissingImageIsMadeValidAndThenWritten)
 {

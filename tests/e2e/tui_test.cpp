@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace quorbel {
 namespace {
@@ -187,8 +186,16 @@ TEST_F(Tui, TheAboutBoxIsFixedAndClosesWithEnterAndWithEscape)
         m_tmux->send_literal("\x1b[<0;40;9M");
         m_tmux->send_literal("\x1b[<32;50;14M");
         m_tmux->send_literal("\x1b[<0;50;14m");
-        std::this_thread::sleep_for(300ms);
+        // The screen after the drag: a press on the Ok button shows on the screen after
+        // whatever the drag drew; releasing it off the button clicks nothing.
+        const std::string button_row = m_tmux->screen()[13];
+        m_tmux->send_literal("\x1b[<0;38;14M");
+        ASSERT_TRUE(m_tmux->wait_until([&](const auto& lines) { return lines.size() > 13 && lines[13] != button_row; }))
+            << "the Ok button did not go down\n" << m_tmux->screen_text();
         EXPECT_EQ(cells(m_tmux->screen()[8], 25, 29), U"╔══════ About Quorbel ══════╗");
+        m_tmux->send_literal("\x1b[<0;30;12m");
+        ASSERT_TRUE(m_tmux->wait_until([&](const auto& lines) { return lines.size() > 13 && lines[13] == button_row; }))
+            << "the Ok button did not come up\n" << m_tmux->screen_text();
 
         m_tmux->send_keys({ close_key });
         EXPECT_TRUE(m_tmux->wait_until([](const auto& lines) {
@@ -220,8 +227,8 @@ TEST_P(TuiRefusal, PrintsTwoLinesWaitsForAKeyAndEndsWithCodeOne)
     ASSERT_NE(first, screen.end());
     EXPECT_EQ(*first, GetParam().first_line);
     EXPECT_EQ(*(first + 1), "Press any key to continue...");
-    // Still waiting for the key.
-    std::this_thread::sleep_for(500ms);
+    // Still waiting for the key: blocked in a read of the terminal, so it cannot end without one.
+    ASSERT_TRUE(m_tmux->wait_until_program_waits_for_key()) << m_tmux->screen_text();
     EXPECT_FALSE(std::filesystem::exists(m_folder / "exit-code"));
     m_tmux->send_keys({ "a" });
     EXPECT_EQ(exit_code(), 1);

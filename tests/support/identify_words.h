@@ -1,9 +1,11 @@
 #pragma once
-// Building identify blocks for tests: words as a drive sends them, texts high byte first.
+// Building identify blocks for tests: words as a drive sends them, texts high byte first, and
+// the 512-byte raw dump of a block.
 
 #include "drive/disk_params.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace quorbel::test {
@@ -33,6 +35,19 @@ inline IdentifyBlock disk_words(std::uint16_t cylinders, std::uint16_t heads, st
     put_text(words, 23, 4, firmware);
     put_text(words, 27, 20, model);
     return words;
+}
+
+/// The block as a raw 512-byte dump file holds it: each word low byte first, as the data port's
+/// 16-bit reads land in memory on a PC.
+inline std::string raw_block(const IdentifyBlock& words)
+{
+    std::string bytes;
+    bytes.reserve(2 * words.size());
+    for (std::uint16_t word : words) {
+        bytes.push_back(static_cast<char>(word & 0xFF));
+        bytes.push_back(static_cast<char>(word >> 8));
+    }
+    return bytes;
 }
 
 }

@@ -6,6 +6,11 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -61,6 +66,8 @@ TmuxSession::TmuxSession(const std::filesystem::path& folder, int columns, int r
     tmux("-f /dev/null new-session -d -s test -x " + std::to_string(columns) + " -y " + std::to_string(rows)
         + " -c " + shell_quote(folder.string()) + " 'env PS1=\"$ \" /bin/sh'");
     wait_for_text("$", std::chrono::seconds(5));
+    m_shell_pid = std::stoi(pane_format("#{pane_pid}"));
+    m_pane_tty = pane_format("#{pane_tty}");
 }
 
 TmuxSession::~TmuxSession()
@@ -82,16 +89,116 @@ void TmuxSession::type_line(const std::string& line)
 
 void TmuxSession::send_keys(const std::vector<std::string>& keys)
 {
-    for (const auto& key : keys) {
-        tmux("send-keys -t test " + key);
-        // The toolkit reads one key at a time; an Escape needs its timeout to stand alone.
-        std::this_thread::sleep_for(std::chrono::milliseconds(key == "Escape" ? 400 : 150));
+    for (const auto& key : keys)
+        send_key(key);
+}
+
+void TmuxSession::send_key(const std::string& key)
+{
+    auto pid = program();
+    auto before = pid ? program_io(*pid) : std::nullopt;
+    tmux("send-keys -t test " + key);
+    if (!before)
+        return;   // the shell reads it; nothing to wait for
+    // The toolkit parses escape sequences as they come in, so the next key must not arrive
+    // before the program has read this one.
+    auto taken = wait_until_read(*pid, before->read_bytes);
+    if (!taken || key != "Escape")
+        return;
+    // A lone ESC becomes the Escape key only once the toolkit's key timeout (100 ms in
+    // FINAL CUT 0.8.0) has passed with no other byte; any byte before that would make it an
+    // Alt key. So wait for the program's answer: output to the terminal written after it read
+    // the ESC, at the earliest a key timeout later. An Escape that changes nothing on the
+    // screen waits out the limit.
+    constexpr auto kToolkitKeyTimeout = std::chrono::milliseconds(100);
+    auto read_at = std::chrono::steady_clock::now();
+    auto limit = read_at + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < limit) {
+        auto now = program_io(*pid);
+        if (!now)
+            return;
+        if (now->written_bytes > taken->written_bytes && std::chrono::steady_clock::now() - read_at >= kToolkitKeyTimeout)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
 void TmuxSession::send_literal(const std::string& bytes)
 {
+    auto pid = program();
+    auto before = pid ? program_io(*pid) : std::nullopt;
     tmux("send-keys -t test -l " + shell_quote(bytes));
+    if (before && !bytes.empty())
+        wait_until_read(*pid, before->read_bytes + bytes.size() - 1);
+}
+
+std::optional<int> TmuxSession::program() const
+{
+    auto pid = std::to_string(m_shell_pid);
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    std::optional<int> newest;
+    for (int child; children >> child;)
+        newest = child;
+    return newest;
+}
+
+std::optional<TmuxSession::ProgramIo> TmuxSession::program_io(int pid) const
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    std::optional<std::uint64_t> read_bytes, written_bytes;
+    std::string name;
+    for (std::uint64_t value; in >> name >> value;) {
+        if (name == "rchar:")
+            read_bytes = value;
+        else if (name == "wchar:")
+            written_bytes = value;
+    }
+    if (!read_bytes || !written_bytes)
+        return std::nullopt;   // ended
+    return ProgramIo { *read_bytes, *written_bytes };
+}
+
+std::size_t TmuxSession::unread_input() const
+{
+    int fd = ::open(m_pane_tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        throw std::runtime_error(m_pane_tty + ": " + std::strerror(errno));
+    int count = 0;
+    int result = ::ioctl(fd, FIONREAD, &count);
+    ::close(fd);
+    if (result != 0)
+        throw std::runtime_error(m_pane_tty + ": FIONREAD: " + std::strerror(errno));
+    return static_cast<std::size_t>(count);
+}
+
+std::optional<TmuxSession::ProgramIo> TmuxSession::wait_until_read(int pid, std::uint64_t read_before) const
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        auto io = program_io(pid);
+        if (!io)
+            return std::nullopt;
+        if (io->read_bytes > read_before && unread_input() == 0)
+            return io;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < end);
+    throw std::runtime_error("the program in the pane did not read its input within 10 s");
+}
+
+bool TmuxSession::wait_until_program_waits_for_key(std::chrono::milliseconds timeout) const
+{
+    auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (auto pid = program()) {
+            // /proc/PID/syscall of a blocked read(0, ...): "0 0x0 ..." (read is call 0 on x86-64).
+            std::ifstream in("/proc/" + std::to_string(*pid) + "/syscall");
+            std::string number, first_argument;
+            if (in >> number >> first_argument && number == std::to_string(SYS_read) && first_argument == "0x0")
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
 }
 
 std::vector<std::string> TmuxSession::screen() const

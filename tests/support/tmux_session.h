@@ -3,6 +3,7 @@
 // runs a shell, keys sent to it and the screen read back.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -44,9 +45,12 @@ public:
 
     /// Type a command line into the shell and press Enter.
     void type_line(const std::string& line);
-    /// tmux key names: "M-q", "Enter", "Escape", "Tab", "F10", "a".
+    /// tmux key names: "M-q", "Enter", "Escape", "Tab", "F10", "a". While a program runs in
+    /// the pane, each key is sent once the program has read the one before; after an Escape,
+    /// once the program has answered it on the screen (see send_key).
     void send_keys(const std::vector<std::string>& keys);
-    /// Bytes as they stand (mouse sequences, for instance).
+    /// Bytes as they stand (mouse sequences, for instance); returns once the program has read
+    /// them all.
     void send_literal(const std::string& bytes);
 
     /// The screen as text, one string per row.
@@ -65,9 +69,31 @@ public:
     /// A tmux format of the pane, e.g. "#{alternate_on}" or "#{cursor_flag}".
     std::string pane_format(const std::string& format) const;
 
+    /// Wait until the program in the pane sits in a read of its terminal, waiting for a key;
+    /// false after `timeout` or when no program runs.
+    bool wait_until_program_waits_for_key(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
 private:
+    /// What the kernel counts for the program's reads and writes (/proc/PID/io).
+    struct ProgramIo {
+        std::uint64_t read_bytes;
+        std::uint64_t written_bytes;
+    };
+
     std::string tmux(const std::string& arguments) const;
+    void send_key(const std::string& key);
+    /// The program the pane's shell runs now, if any: its newest child.
+    std::optional<int> program() const;
+    std::optional<ProgramIo> program_io(int pid) const;
+    /// Bytes typed into the pane that no one has read yet.
+    std::size_t unread_input() const;
+    /// Wait until the program has read more than `read_before` bytes and left none unread;
+    /// its counters then, or nothing once it has ended.
+    std::optional<ProgramIo> wait_until_read(int pid, std::uint64_t read_before) const;
+
     std::string m_socket;
+    int m_shell_pid { -1 };
+    std::string m_pane_tty;
 };
 
 /// Wait until `file` exists and holds a complete line; its text without the line end.

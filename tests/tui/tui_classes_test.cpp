@@ -7,6 +7,7 @@
 #include "app/tui/quorbel.h"
 
 #include "app/core/num_input_rule.h"
+#include "support/num_input_cases.h"
 #include "support/test_clock.h"
 
 #include <filesystem>
@@ -156,19 +157,9 @@ TEST(THiText, SharesOnePaletteThatPicksTheLabelShortcutColour)
 
 TEST(TNumInput, AcceptsExactlyTheNumbersFrom0To65535AndBeepsOnceForARefusal)
 {
-    struct Case {
-        const char* text;
-        bool accepted;
-    };
     TMyDialog box(g_application, TRect(0, 0, 40, 10), "Numbers");
     auto* input = new TNumInput(&box, TRect(2, 2, 30, 3), 40);
-    for (auto [text, accepted] : {
-             Case { "65535", true }, Case { "65536", false }, Case { "-1", false }, Case { "", false },
-             Case { "0", true }, Case { "000", true }, Case { "  0", true }, Case { "   ", true },
-             Case { "0 ", false }, Case { "-0", false }, Case { "+0", false }, Case { "abc", false },
-             Case { " 12abc", true }, Case { "+5", true }, Case { "9 900", true }, Case { "\t0", false },
-             Case { "99999999999999999999", false }, Case { "-4294967296", false },
-         }) {
+    for (auto [text, accepted] : test::kNumInputCases) {
         BeepLog beeps;
         input->setText(text);
         EXPECT_EQ(input->valid(cmOK), accepted) << '"' << text << '"';

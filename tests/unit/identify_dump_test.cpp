@@ -1,4 +1,5 @@
 #include "pc/ata/identify_dump.h"
+#include "support/identify_words.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,16 @@ TEST(IdentifyDump, RawBlockIsLittleEndianWords)
     ASSERT_TRUE(words) << words.error().message;
     EXPECT_EQ((*words)[0], 0x427A);
     EXPECT_EQ((*words)[255], 0x7800);
+}
+
+TEST(IdentifyDump, TheTestsRawBlockReadsBackWordForWord)
+{
+    // The raw dumps that other tests write with test::raw_block are what the parser reads.
+    auto disk = quorbel::test::disk_words(1024, 16, 63, "RAW BLOCK MODEL");
+    disk[255] = 0xA5C3;
+    auto words = parse(quorbel::test::raw_block(disk));
+    ASSERT_TRUE(words) << words.error().message;
+    EXPECT_EQ(*words, disk);
 }
 
 TEST(IdentifyDump, BadDumpsNameFileLineAndCause)

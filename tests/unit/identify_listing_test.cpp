@@ -454,6 +454,7 @@ public:
         EXPECT_FALSE(label.empty());
         EXPECT_LE(label.size(), 30u) << label << ": longer labels break the alignment";
         EXPECT_TRUE(m_keys.insert(m_scopes.back() + "/" + std::string(key)).second) << "key twice: " << key;
+        ++m_fields;
     }
     void raw_words(std::string_view key, std::span<const std::uint16_t, 256>) override
     {
@@ -461,6 +462,7 @@ public:
     }
     std::set<std::string> m_keys;
     std::vector<std::string> m_scopes;
+    int m_fields { 0 };
 };
 
 TEST(IdentifyListing, WalkGivesEveryKeyOnceAndEveryLabelFitsTheColumn)
@@ -472,6 +474,13 @@ TEST(IdentifyListing, WalkGivesEveryKeyOnceAndEveryLabelFitsTheColumn)
             RecordingEmitter recorder;
             walk_identify(describe_identify(words), "x", recorder);
             EXPECT_TRUE(recorder.m_scopes.empty()) << "sections left open";
+            // A walk that emits nothing would pass the checks above: it must give the fields
+            // that scripts read from the JSON, whatever the block holds.
+            EXPECT_GE(recorder.m_fields, 40) << std::hex << value << " " << config;
+            for (const char* key : { "/model", "/serial", "/firmware", "/user_sectors", "/logical_sector_size",
+                     "/physical_sector_size", "/udma_mode_selected", "/udma_modes_supported", "/rotation_rate",
+                     "/integrity", "/raw_words" })
+                EXPECT_TRUE(recorder.m_keys.contains(key)) << key << " for " << std::hex << value << " " << config;
         }
     }
 }
