@@ -105,16 +105,13 @@ struct KernelNvram {
 struct KernelMachine {
     ScratchFolder folder;
     EmulatedAt at;
-    CmosRtc* rtc { nullptr };
     explicit KernelMachine(const CmosImage& cmos)
     {
         KernelNvram::cmos = cmos;
         KernelNvram::writes = 0;
         write_file(folder / "nvram", std::string(kNvramBytes, '\0'));
         auto store = std::make_unique<NvramStore>(folder / "nvram", NvramCalls { KernelNvram::read_at, KernelNvram::write_at });
-        auto device = std::make_unique<CmosRtc>(std::move(store));
-        rtc = device.get();
-        at.attach(std::move(device));
+        at.attach(std::make_unique<CmosRtc>(std::move(store)));
     }
 };
 
@@ -126,7 +123,7 @@ TEST(NvramStore, AKernelRefusalIsTheWrongChecksumOutcomeAndWritesNothing)
     KernelMachine machine(cmos);
     ScopedPortBus installed(machine.at);
 
-    auto written = write_cmos_checked(machine.rtc, { 'C', 1024, 16, 0xFFFF, 0xFFFF, 63 });
+    auto written = write_cmos_checked(machine.at, { 'C', 1024, 16, 0xFFFF, 0xFFFF, 63 });
     EXPECT_EQ(written.result, 0);
     EXPECT_EQ(written.outcome, CmosWriteOutcome::ChecksumInvalid);
     ASSERT_TRUE(written.cause);
@@ -144,7 +141,7 @@ TEST(NvramStore, AValidChecksumLetsWriteCmosThrough)
     KernelMachine machine(cmos);
     ScopedPortBus installed(machine.at);
 
-    auto written = write_cmos_checked(machine.rtc, { 'D', 1024, 16, 0xFFFF, 0xFFFF, 63 });
+    auto written = write_cmos_checked(machine.at, { 'D', 1024, 16, 0xFFFF, 0xFFFF, 63 });
     EXPECT_EQ(written.outcome, CmosWriteOutcome::Written);
     EXPECT_FALSE(written.cause);
     EXPECT_EQ(KernelNvram::cmos[0x12], 0x3F);
@@ -170,11 +167,10 @@ TEST(NvramStore, AWriteTheDeviceRefusesIsNeverTakenForASuccess)
     EmulatedAt at;
     auto device = std::make_unique<CmosRtc>(std::make_unique<NvramStore>(folder / "nvram",
         NvramCalls { KernelNvram::read_at, refusing_write }));
-    CmosRtc* rtc = device.get();
     at.attach(std::move(device));
     ScopedPortBus installed(at);
 
-    auto written = write_cmos_checked(rtc, { 'C', 1024, 16, 0xFFFF, 0xFFFF, 63 });
+    auto written = write_cmos_checked(at, { 'C', 1024, 16, 0xFFFF, 0xFFFF, 63 });
     EXPECT_EQ(written.result, 1) << "WriteCMOS does not read back what it wrote";
     EXPECT_EQ(written.outcome, CmosWriteOutcome::Failed);
     ASSERT_TRUE(written.cause);
@@ -187,11 +183,10 @@ TEST(NvramStore, AMissingDeviceIsAFailureNotAWrongChecksum)
     ScratchFolder folder;
     EmulatedAt at;
     auto device = std::make_unique<CmosRtc>(std::make_unique<NvramStore>(folder / "no-nvram"));
-    CmosRtc* rtc = device.get();
     at.attach(std::move(device));
     ScopedPortBus installed(at);
 
-    auto written = write_cmos_checked(rtc, { 'C', 1024, 16, 0xFFFF, 0xFFFF, 63 });
+    auto written = write_cmos_checked(at, { 'C', 1024, 16, 0xFFFF, 0xFFFF, 63 });
     EXPECT_EQ(written.result, 0) << "every register floats at 0xFF, so the sums differ";
     EXPECT_EQ(written.outcome, CmosWriteOutcome::Failed);
     ASSERT_TRUE(written.cause);
