@@ -65,11 +65,19 @@ int fail(const Error& error)
 /// not done what was asked, whatever it printed.
 int finish_output(int code)
 {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+    // A command that failed has said why already.
+    if (code != kExitDone) {
+        std::fflush(stdout);
         return code;
-    int cause = errno;
-    std::fprintf(stderr, "quorbel: standard output: %s\n", std::strerror(cause ? cause : EIO));
-    return code == kExitDone ? kExitFailure : code;
+    }
+    errno = 0;
+    bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !std::ferror(stdout))
+        return code;
+    // An earlier write's errno is gone when only the error flag tells of it.
+    int cause = !flushed && errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "quorbel: standard output: %s\n", std::strerror(cause));
+    return kExitFailure;
 }
 
 void print_notes(const pc::Machine& machine)

@@ -182,8 +182,7 @@ Result<IdentifyBlock> read_identify_dump(const std::filesystem::path& file)
         contents.insert(contents.end(), chunk, chunk + got);
         if (contents.size() > kMaxIdentifyDumpBytes) {
             ::close(fd);
-            return plain_error(file.string() + ": an identify dump is at most "
-                + std::to_string(kMaxIdentifyDumpBytes / 1024) + " KiB, this one is larger");
+            return plain_error(file.string() + ": an identify dump is at most 1 MiB, this one is larger");
         }
     }
     ::close(fd);

@@ -18,6 +18,6 @@ Result<IdentifyBlock> parse_identify_dump(std::span<const std::byte> bytes, cons
 Result<IdentifyBlock> read_identify_dump(const std::filesystem::path& file);
 
 /// A dump is a few KB; anything beyond this is refused before the rest is read.
-constexpr std::size_t kMaxIdentifyDumpBytes = 1024 * 1024;
+constexpr std::size_t kMaxIdentifyDumpBytes = 1024 * 1024;   // "1 MiB" in the message
 
 }

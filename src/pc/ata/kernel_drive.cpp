@@ -208,9 +208,7 @@ Result<std::unique_ptr<KernelDrive>> KernelDrive::open(const std::string& device
     if (fd < 0)
         return system_error(device);
     std::unique_ptr<KernelDrive> drive(new KernelDrive(device, fd, mode));
-    auto words = drive->identify();
-    if (!words)
-        return std::unexpected(words.error());
+    QUORBEL_TRY(drive->identify());
     return drive;
 }
 

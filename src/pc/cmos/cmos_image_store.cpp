@@ -132,13 +132,10 @@ Result<std::unique_ptr<CmosImageStore>> CmosImageStore::open(const std::filesyst
     auto image = load(file);
     if (!image && image.error().errno_value == ENOENT) {
         auto fresh = default_cmos_image();
-        if (auto saved = save(file, fresh); !saved)
-            return std::unexpected(saved.error());
+        QUORBEL_TRY(save(file, fresh));
         image = fresh;
     }
-    if (!image)
-        return std::unexpected(image.error());
-    return std::unique_ptr<CmosImageStore>(new CmosImageStore(file, *image));
+    return std::unique_ptr<CmosImageStore>(new CmosImageStore(file, QUORBEL_TRY(std::move(image))));
 }
 
 CmosImageStore::~CmosImageStore()
