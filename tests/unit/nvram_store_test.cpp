@@ -12,7 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace quorbel::pc {
 namespace {
@@ -191,6 +196,38 @@ TEST(NvramStore, AMissingDeviceIsAFailureNotAWrongChecksum)
     EXPECT_EQ(written.outcome, CmosWriteOutcome::Failed);
     ASSERT_TRUE(written.cause);
     EXPECT_EQ(written.cause->errno_value, ENOENT);
+}
+
+}
+}
+
+namespace quorbel::pc {
+namespace {
+
+bool terminating_signals_blocked()
+{
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, SIGINT) && sigismember(&mask, SIGTERM) && sigismember(&mask, SIGHUP)
+        && sigismember(&mask, SIGQUIT);
+}
+
+TEST(NvramUpdate, HoldsTheSignalsAndTheLockFromTheFirstWriteToTheChecksum)
+{
+    ScratchFolder folder;
+    write_file(folder / "nvram", std::string(kNvramBytes, '\0'));
+    NvramStore store(folder / "nvram");
+    ASSERT_TRUE(store.begin_update());
+    EXPECT_TRUE(terminating_signals_blocked());
+    // Another writer's descriptor finds the device locked.
+    int fd = ::open((folder / "nvram").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(store.write(0x2E, 0x12));
+    ASSERT_TRUE(store.finish_update(true));
+    EXPECT_FALSE(terminating_signals_blocked());
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the lock ends with the update";
+    ::close(fd);
 }
 
 }
