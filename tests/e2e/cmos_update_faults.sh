@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The CMOS update of an image file under faults: a signal at every write and rename of the
-# sequence (strace fault injection), an error at each of them, and two writers at once. After
-# each run the image must hold a valid checksum (the old image or the whole new one), and the
+# The CMOS update of an image file under faults: a signal at every lock, write, fsync and
+# rename of the sequence (strace fault injection), an error at a write, fsync and rename, and
+# two writers at once. After each run the image must hold a valid checksum (the old image or the whole new one), and the
 # next run must succeed and leave no temporary file behind.
 set -euo pipefail
 ulimit -c 0   # SIGQUIT would write a core file at every kill point
@@ -33,20 +33,22 @@ check_image() {
 fresh_image() { rm -f "$work/cmos.bin" "$work"/.cmos.bin.tmp-*; "$quorbel" --machine "$work/m.toml" --report C > /dev/null; }
 temporaries() { find "$work" -maxdepth 1 -name '.cmos.bin.tmp-*' | wc -l; }
 
-# How many writes and renames one update makes: every one of them is a kill point.
+# How often one update makes each call: every one of them is a kill point (flock: before the
+# signals are held; fsync: the image's and its folder's).
 fresh_image
-strace -f -qq -o "$work/trace" -e trace=write,rename "$quorbel" --machine "$work/m.toml" --cmos C > /dev/null
-writes=$(grep -c '^[0-9]* *write(' "$work/trace" || true)
-renames=$(grep -c '^[0-9]* *rename(' "$work/trace" || true)
-[ "$renames" -eq 1 ] || fail "one update renamed $renames times, not once"
+calls=(flock write fsync rename)
+strace -f -qq -o "$work/trace" -e trace="$(IFS=,; echo "${calls[*]}")" "$quorbel" --machine "$work/m.toml" --cmos C > /dev/null
+declare -A made
+for call in "${calls[@]}"; do
+    made[$call]=$(grep -c "^[0-9]* *$call(" "$work/trace" || true)
+done
+[ "${made[rename]}" -eq 1 ] || fail "one update renamed ${made[rename]} times, not once"
 
 points=0
 damaged=0
 for signal in INT TERM HUP QUIT KILL; do
-    for call in write rename; do
-        count=$writes
-        [ "$call" = rename ] && count=$renames
-        for when in $(seq 1 "$count"); do
+    for call in "${calls[@]}"; do
+        for when in $(seq 1 "${made[$call]}"); do
             fresh_image
             points=$((points + 1))
             code=0
@@ -65,7 +67,7 @@ for signal in INT TERM HUP QUIT KILL; do
         done
     done
 done
-echo "kill points: $points, damaged images: $damaged"
+echo "kill points: $points (flock ${made[flock]}, write ${made[write]}, fsync ${made[fsync]}, rename ${made[rename]}; 5 signals), damaged images: $damaged"
 
 # A failed write or rename: exit 5 with the cause, the old image untouched.
 for call in write rename fsync; do
