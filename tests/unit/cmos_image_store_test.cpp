@@ -1,4 +1,5 @@
-// The CMOS image file: made valid when missing, saved atomically, never resized.
+// The CMOS image file: made valid when missing, saved atomically, never resized; one update
+// locked against other writers and saved once.
 
 #include "hw/cmos_map.h"
 #include "pc/cmos/cmos_image_store.h"
@@ -208,8 +209,16 @@ TEST(CmosImageUpdate, ASecondWriterWaitsAndStartsFromTheFirstWritersImage)
     auto second = CmosImageStore::open(file);   // loaded before the first one writes
     ASSERT_TRUE(first && second);
 
-    ASSERT_TRUE((*first)->begin_update());
-    auto waiting = std::async(std::launch::async, [&] { return (*second)->begin_update(); });
+    // The second writer's thread starts before the first one holds the signals, so it has the
+    // signal mask a second process would have.
+    std::promise<void> go;
+    auto waiting = std::async(std::launch::async, [&, started = go.get_future()] {
+        started.wait();
+        return (*second)->begin_update();
+    });
+    bool begun = bool((*first)->begin_update());
+    go.set_value();
+    ASSERT_TRUE(begun);
     EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
         << "the second writer must wait for the lock";
     ASSERT_TRUE((*first)->write(0x19, 0x2F));

@@ -6,6 +6,7 @@
 #include "pc/cmos/cmos_rtc.h"
 #include "pc/bus/emulated_at.h"
 #include "pc/cmos/nvram_store.h"
+#include "pc/system/file_lock.h"
 #include "hw/port_bus.h"
 #include "support/scratch_folder.h"
 
@@ -228,6 +229,33 @@ TEST(NvramUpdate, HoldsTheSignalsAndTheLockFromTheFirstWriteToTheChecksum)
     EXPECT_FALSE(terminating_signals_blocked());
     EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the lock ends with the update";
     ::close(fd);
+}
+
+}
+}
+
+namespace quorbel::pc {
+namespace {
+
+TEST(FileLock, AHolderThatKeepsTheLockMakesTheNextWriterSayBusy)
+{
+    ScratchFolder folder;
+    auto file = folder / "cmos.bin";
+    write_file(file, "x");
+    int holder = ::open(file.c_str(), O_RDONLY);
+    int next = ::open(file.c_str(), O_RDONLY);
+    ASSERT_TRUE(holder >= 0 && next >= 0);
+    ASSERT_TRUE(lock_exclusively(holder, file.string(), 0));
+
+    auto busy = lock_exclusively(next, file.string(), 50);
+    ASSERT_FALSE(busy);
+    EXPECT_EQ(busy.error().kind, ErrorKind::Busy);
+    EXPECT_EQ(busy.error().errno_value, EWOULDBLOCK);
+    EXPECT_EQ(busy.error().message, file.string() + ": the CMOS is busy: another program is writing it");
+
+    ::close(holder);
+    EXPECT_TRUE(lock_exclusively(next, file.string(), 50)) << "free again once the holder is gone";
+    ::close(next);
 }
 
 }

@@ -6,7 +6,7 @@
 
 namespace quorbel::pc {
 
-Result<void> lock_exclusively(int fd, const std::string& name)
+Result<void> lock_exclusively(int fd, const std::string& name, int wait_ms)
 {
     constexpr int kStepMilliseconds = 10;
     // Polled rather than blocking, so that a writer that hangs can never hang this one too.
@@ -17,7 +17,7 @@ Result<void> lock_exclusively(int fd, const std::string& name)
             continue;
         if (errno != EWOULDBLOCK)
             return system_error(name + ": lock");
-        if (waited >= kLockWaitMilliseconds)
+        if (waited >= wait_ms)
             return error_of_kind(ErrorKind::Busy,
                 name + ": the CMOS is busy: another program is writing it", EWOULDBLOCK);
         timespec step { 0, kStepMilliseconds * 1000000L };
