@@ -7,6 +7,9 @@ packages=(
   libfinal-dev libgpm-dev libcli11-dev libtomlplusplus-dev nlohmann-json3-dev
   libgtest-dev libbenchmark-dev
   tmux hdparm
+  # Fault injection into the CMOS update (tests/e2e/cmos_update_faults.sh); chattr for a
+  # read-only CMOS device (tests/e2e/bad_inputs.sh).
+  strace e2fsprogs
   # The manual page (lint and rendering) and the Debian package (cpack's file and dpkg-shlibdeps).
   groff-base man-db mandoc dpkg-dev file
 )

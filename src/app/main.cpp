@@ -12,7 +12,9 @@
 #include <CLI/CLI.hpp>
 #include <final/fconfig.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +54,31 @@ constexpr const char* kHelpFooter =
     "Exit codes: 0 done, 1 refused under Windows or DesqView, 2 bad options or\n"
     "profile, 3 the drive did not answer, 4 CMOS checksum invalid (nothing written),\n"
     "5 another failure (device, port or file).";
+
+int fail(const Error& error)
+{
+    std::fprintf(stderr, "quorbel: %s\n", error.message.c_str());
+    return exit_code_for(error.kind);
+}
+
+/// A command whose output did not arrive (standard output on a full disk, a closed pipe) has
+/// not done what was asked, whatever it printed.
+int finish_output(int code)
+{
+    // A command that failed has said why already.
+    if (code != kExitDone) {
+        std::fflush(stdout);
+        return code;
+    }
+    errno = 0;
+    bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !std::ferror(stdout))
+        return code;
+    // An earlier write's errno is gone when only the error flag tells of it.
+    int cause = !flushed && errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "quorbel: standard output: %s\n", std::strerror(cause));
+    return kExitFailure;
+}
 
 void print_notes(const pc::Machine& machine)
 {
@@ -138,25 +165,28 @@ int main(int argc, char** argv)
         IdentifyCommandOptions options;
         options.dump_file = identify_file;
         options.json = json;
-        return run_identify_command(nullptr, options);
+        return finish_output(run_identify_command(nullptr, options));
     }
 
     if (*machine_option)
         machine_options.profile = machine_file;
-    auto machine = pc::build_machine(machine_options, pc::steady_clock());
-    if (!machine) {
-        std::fprintf(stderr, "quorbel: %s\n", machine.error().message.c_str());
-        return machine.error().errno_value == 0 ? kExitUsage : kExitFailure;
-    }
-    if (machine_options.verbose)
-        print_notes(*machine);
+    auto machine = pc::plan_machine(machine_options);
+    if (!machine)
+        return fail(machine.error());
 
-    // The environment is checked before anything touches the drive, the CMOS or the screen.
+    // The environment is checked before anything touches the drive, the CMOS or the screen,
+    // and before any file (a CMOS image, a speaker log) is created.
     auto verdict = decide_startup(make_startup_probes(*machine->dos));
     if (verdict != StartupVerdict::Run) {
         refuse_startup(verdict, stdout, STDIN_FILENO);
         return kExitRefused;
     }
+
+    auto completed = pc::complete_machine(*machine, machine_options, pc::steady_clock());
+    if (machine_options.verbose)
+        print_notes(*machine);
+    if (!completed)
+        return fail(completed.error());
 
     ScopedPortBus installed_bus(*machine->bus);
     install_beep_speaker(machine->speaker.get());
@@ -182,5 +212,5 @@ int main(int argc, char** argv)
         code = run_tui(*machine);
     }
     install_beep_speaker(nullptr);
-    return code;
+    return finish_output(code);
 }

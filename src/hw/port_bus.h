@@ -4,12 +4,32 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace quorbel {
+
+/// A failure that the ports themselves cannot show: a store or device behind them that could
+/// not be read (the register read as 0xFF) or written (it kept its value), or that is busy.
+struct BusFault {
+    int errno_value { 0 };   // EWOULDBLOCK: another writer holds it; EIO from an nvram device:
+                             // the kernel refuses the CMOS while its checksum is wrong
+    std::string message;     // names the file or device and the cause
+};
 
 class PortBus {
 public:
     virtual ~PortBus() = default;
+
+    /// Begin one update of the CMOS behind the bus: another writer is locked out (or the
+    /// fault says it is busy, and nothing may be written), SIGINT, SIGTERM, SIGHUP and SIGQUIT
+    /// wait until the update is finished, and faults from before are dropped.
+    virtual std::optional<BusFault> begin_update() { return std::nullopt; }
+    /// Finish the update: an image file takes all its writes at once; then the lock and the
+    /// signals are released. Returns the first fault since begin_update(), if any.
+    virtual std::optional<BusFault> finish_update() { return take_fault(); }
+    /// The first fault since the last call (and forget it).
+    virtual std::optional<BusFault> take_fault() { return std::nullopt; }
 
     /// Read one byte from an I/O port. An unmapped port reads as a floating bus (0xFF).
     virtual std::uint8_t in8(std::uint16_t port) = 0;

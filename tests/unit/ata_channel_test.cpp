@@ -261,16 +261,37 @@ TEST(AtaSetup, ProfileDrivesAtapiAndMissingControllerAreAttached)
 TEST(AtaSetup, UnopenableDeviceMakesTheDriveAbsentAndSaysWhy)
 {
     MachineOptions options;
-    options.drive_c = "/nonexistent/disk";
+    options.drive_c = "/dev/null";
     options.drive_d = "/dev/null";
     EmulatedAt at;
     std::vector<std::string> notes;
     ASSERT_TRUE(attach_ata_channel(at, nullptr, options, notes));
     ASSERT_EQ(notes.size(), 2u);
-    EXPECT_EQ(notes[0], "drive C: absent: /nonexistent/disk: No such file or directory");
+    EXPECT_TRUE(notes[0].starts_with("drive C: absent: /dev/null: SG_IO")) << notes[0];
     EXPECT_TRUE(notes[1].starts_with("drive D: absent: /dev/null: SG_IO")) << notes[1];
     at.out8(kPortDevice, 0xA0);
     EXPECT_EQ(at.in8(kPortStatusCommand), 0x00);
+}
+
+TEST(AtaSetup, ANamedDeviceThatDoesNotExistIsABadOptionNamingIt)
+{
+    struct Case {
+        const char* drive_c;
+        const char* drive_d;
+        const char* message;
+    };
+    for (auto [c, d, message] : { Case { "/nonexistent/disk", "/dev/null", "--drive-c /nonexistent/disk: No such file or directory" },
+             Case { "/dev/null", "/dev/null/sdx", "--drive-d /dev/null/sdx: Not a directory" } }) {
+        MachineOptions options;
+        options.drive_c = c;
+        options.drive_d = d;
+        EmulatedAt at;
+        std::vector<std::string> notes;
+        auto attached = attach_ata_channel(at, nullptr, options, notes);
+        ASSERT_FALSE(attached) << c << " " << d;
+        EXPECT_EQ(attached.error().message, message);
+        EXPECT_EQ(attached.error().kind, ErrorKind::BadInput);
+    }
 }
 
 }

@@ -1,4 +1,5 @@
-// The CMOS image file: made valid when missing, saved atomically, never resized.
+// The CMOS image file: made valid when missing, saved atomically, never resized; one update
+// locked against other writers and saved once.
 
 #include "hw/cmos_map.h"
 #include "pc/cmos/cmos_image_store.h"
@@ -6,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <pthread.h>
 #include <sys/stat.h>
 
 namespace quorbel::pc {
@@ -151,6 +156,99 @@ TEST(CmosImageStore, TheDemoImageIsAValidSetUpPcAt)
     auto image = image_of(read_file(file));
     EXPECT_EQ(stored_cmos_checksum(image), cmos_checksum(image));
     EXPECT_EQ(image[0x0D], 0x80);
+}
+
+}
+}
+
+namespace quorbel::pc {
+namespace {
+
+TEST(CmosImageUpdate, TheFileTakesTheWholeUpdateAtTheEndAndNothingBefore)
+{
+    ScratchFolder folder;
+    auto file = folder / "cmos.bin";
+    auto store = CmosImageStore::open(file);
+    ASSERT_TRUE(store);
+    const std::string before = read_file(file);
+    // A writer that died mid-update left its temporary file.
+    write_file(folder / ".cmos.bin.tmp-99999-0", "half");
+
+    ASSERT_TRUE((*store)->begin_update());
+    EXPECT_EQ(folder.entries(), std::vector<std::string> { "cmos.bin" }) << "stale temporaries are removed";
+    ASSERT_TRUE((*store)->write(0x12, 0xF0));
+    ASSERT_TRUE((*store)->write(0x19, 0x2F));
+    EXPECT_EQ(*(*store)->read(0x12), 0xF0) << "the update reads what it wrote";
+    EXPECT_EQ(read_file(file), before) << "nothing reaches the file before the end";
+    ASSERT_TRUE((*store)->finish_update(true));
+
+    auto after = image_of(read_file(file));
+    EXPECT_EQ(after[0x12], 0xF0);
+    EXPECT_EQ(after[0x19], 0x2F);
+}
+
+TEST(CmosImageUpdate, AnUpdateThatIsNotCommittedLeavesTheFileAndTheStoreAsTheyWere)
+{
+    ScratchFolder folder;
+    auto file = folder / "cmos.bin";
+    auto store = CmosImageStore::open(file);
+    ASSERT_TRUE(store);
+    const std::string before = read_file(file);
+    ASSERT_TRUE((*store)->begin_update());
+    ASSERT_TRUE((*store)->write(0x12, 0xF0));
+    ASSERT_TRUE((*store)->finish_update(false));
+    EXPECT_EQ(read_file(file), before);
+    EXPECT_EQ(*(*store)->read(0x12), 0x00);
+}
+
+TEST(CmosImageUpdate, ASecondWriterWaitsAndStartsFromTheFirstWritersImage)
+{
+    ScratchFolder folder;
+    auto file = folder / "cmos.bin";
+    auto first = CmosImageStore::open(file);
+    auto second = CmosImageStore::open(file);   // loaded before the first one writes
+    ASSERT_TRUE(first && second);
+
+    // The second writer's thread starts before the first one holds the signals, so it has the
+    // signal mask a second process would have.
+    std::promise<void> go;
+    auto waiting = std::async(std::launch::async, [&, started = go.get_future()] {
+        started.wait();
+        return (*second)->begin_update();
+    });
+    bool begun = bool((*first)->begin_update());
+    go.set_value();
+    ASSERT_TRUE(begun);
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+        << "the second writer must wait for the lock";
+    ASSERT_TRUE((*first)->write(0x19, 0x2F));
+    ASSERT_TRUE((*first)->finish_update(true));
+
+    ASSERT_TRUE(waiting.get());
+    EXPECT_EQ(*(*second)->read(0x19), 0x2F) << "the first writer's update is the second's start";
+    ASSERT_TRUE((*second)->write(0x1A, 0x2F));
+    ASSERT_TRUE((*second)->finish_update(true));
+    auto after = image_of(read_file(file));
+    EXPECT_EQ(after[0x19], 0x2F);
+    EXPECT_EQ(after[0x1A], 0x2F);
+}
+
+TEST(CmosImageUpdate, TheTerminatingSignalsWaitDuringAnUpdate)
+{
+    ScratchFolder folder;
+    auto store = CmosImageStore::open(folder / "cmos.bin");
+    ASSERT_TRUE(store);
+    auto blocked = [] {
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        return sigismember(&mask, SIGINT) && sigismember(&mask, SIGTERM) && sigismember(&mask, SIGHUP)
+            && sigismember(&mask, SIGQUIT);
+    };
+    EXPECT_FALSE(blocked());
+    ASSERT_TRUE((*store)->begin_update());
+    EXPECT_TRUE(blocked());
+    ASSERT_TRUE((*store)->finish_update(true));
+    EXPECT_FALSE(blocked());
 }
 
 }

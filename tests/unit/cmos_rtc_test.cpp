@@ -120,14 +120,14 @@ TEST(CmosRtc, AnUnreadableRegisterFloatsAndItsErrorIsKept)
     rtc.image[0x10] = 0x40;
     rtc.store->unreadable = { 0x11, 0x12 };
     EXPECT_EQ(rtc.read(0x10), 0x40);
-    EXPECT_FALSE(rtc.rtc->error());
+    EXPECT_FALSE(rtc.rtc->take_fault());
     EXPECT_EQ(rtc.read(0x11), 0xFF);
     EXPECT_EQ(rtc.read(0x12), 0xFF);
-    ASSERT_TRUE(rtc.rtc->error());
-    EXPECT_EQ(rtc.rtc->error()->errno_value, EIO);
-    EXPECT_EQ(rtc.rtc->error()->message, "cmos.bin: Input/output error");
-    rtc.rtc->clear_error();
-    EXPECT_FALSE(rtc.rtc->error());
+    auto fault = rtc.rtc->take_fault();
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->errno_value, EIO);
+    EXPECT_EQ(fault->message, "cmos.bin: Input/output error");
+    EXPECT_FALSE(rtc.rtc->take_fault()) << "a fault is taken once";
 }
 
 TEST(CmosRtc, AWriteThatFailsKeepsTheRegisterAndTheFirstError)
@@ -139,8 +139,9 @@ TEST(CmosRtc, AWriteThatFailsKeepsTheRegisterAndTheFirstError)
     rtc.write(0x12, 0xF0);
     rtc.read(0x13);
     EXPECT_EQ(rtc.image[0x12], 0x30);
-    ASSERT_TRUE(rtc.rtc->error());
-    EXPECT_EQ(rtc.rtc->error()->errno_value, ENOSPC);
+    auto fault = rtc.rtc->take_fault();
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->errno_value, ENOSPC);
 }
 
 TEST(CmosRtc, AnswersOnTheEmulatedBus)

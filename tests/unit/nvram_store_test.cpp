@@ -6,13 +6,19 @@
 #include "pc/cmos/cmos_rtc.h"
 #include "pc/bus/emulated_at.h"
 #include "pc/cmos/nvram_store.h"
+#include "pc/system/file_lock.h"
 #include "hw/port_bus.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace quorbel::pc {
 namespace {
@@ -105,16 +111,13 @@ struct KernelNvram {
 struct KernelMachine {
     ScratchFolder folder;
     EmulatedAt at;
-    CmosRtc* rtc { nullptr };
     explicit KernelMachine(const CmosImage& cmos)
     {
         KernelNvram::cmos = cmos;
         KernelNvram::writes = 0;
         write_file(folder / "nvram", std::string(kNvramBytes, '\0'));
         auto store = std::make_unique<NvramStore>(folder / "nvram", NvramCalls { KernelNvram::read_at, KernelNvram::write_at });
-        auto device = std::make_unique<CmosRtc>(std::move(store));
-        rtc = device.get();
-        at.attach(std::move(device));
+        at.attach(std::make_unique<CmosRtc>(std::move(store)));
     }
 };
 
@@ -126,7 +129,7 @@ TEST(NvramStore, AKernelRefusalIsTheWrongChecksumOutcomeAndWritesNothing)
     KernelMachine machine(cmos);
     ScopedPortBus installed(machine.at);
 
-    auto written = write_cmos_checked(machine.rtc, { 'C', 1024, 16, 0xFFFF, 0xFFFF, 63 });
+    auto written = write_cmos_checked(machine.at, { 'C', 1024, 16, 0xFFFF, 0xFFFF, 63 });
     EXPECT_EQ(written.result, 0);
     EXPECT_EQ(written.outcome, CmosWriteOutcome::ChecksumInvalid);
     ASSERT_TRUE(written.cause);
@@ -144,7 +147,7 @@ TEST(NvramStore, AValidChecksumLetsWriteCmosThrough)
     KernelMachine machine(cmos);
     ScopedPortBus installed(machine.at);
 
-    auto written = write_cmos_checked(machine.rtc, { 'D', 1024, 16, 0xFFFF, 0xFFFF, 63 });
+    auto written = write_cmos_checked(machine.at, { 'D', 1024, 16, 0xFFFF, 0xFFFF, 63 });
     EXPECT_EQ(written.outcome, CmosWriteOutcome::Written);
     EXPECT_FALSE(written.cause);
     EXPECT_EQ(KernelNvram::cmos[0x12], 0x3F);
@@ -170,11 +173,10 @@ TEST(NvramStore, AWriteTheDeviceRefusesIsNeverTakenForASuccess)
     EmulatedAt at;
     auto device = std::make_unique<CmosRtc>(std::make_unique<NvramStore>(folder / "nvram",
         NvramCalls { KernelNvram::read_at, refusing_write }));
-    CmosRtc* rtc = device.get();
     at.attach(std::move(device));
     ScopedPortBus installed(at);
 
-    auto written = write_cmos_checked(rtc, { 'C', 1024, 16, 0xFFFF, 0xFFFF, 63 });
+    auto written = write_cmos_checked(at, { 'C', 1024, 16, 0xFFFF, 0xFFFF, 63 });
     EXPECT_EQ(written.result, 1) << "WriteCMOS does not read back what it wrote";
     EXPECT_EQ(written.outcome, CmosWriteOutcome::Failed);
     ASSERT_TRUE(written.cause);
@@ -187,15 +189,73 @@ TEST(NvramStore, AMissingDeviceIsAFailureNotAWrongChecksum)
     ScratchFolder folder;
     EmulatedAt at;
     auto device = std::make_unique<CmosRtc>(std::make_unique<NvramStore>(folder / "no-nvram"));
-    CmosRtc* rtc = device.get();
     at.attach(std::move(device));
     ScopedPortBus installed(at);
 
-    auto written = write_cmos_checked(rtc, { 'C', 1024, 16, 0xFFFF, 0xFFFF, 63 });
+    auto written = write_cmos_checked(at, { 'C', 1024, 16, 0xFFFF, 0xFFFF, 63 });
     EXPECT_EQ(written.result, 0) << "every register floats at 0xFF, so the sums differ";
     EXPECT_EQ(written.outcome, CmosWriteOutcome::Failed);
     ASSERT_TRUE(written.cause);
     EXPECT_EQ(written.cause->errno_value, ENOENT);
+}
+
+}
+}
+
+namespace quorbel::pc {
+namespace {
+
+bool terminating_signals_blocked()
+{
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, SIGINT) && sigismember(&mask, SIGTERM) && sigismember(&mask, SIGHUP)
+        && sigismember(&mask, SIGQUIT);
+}
+
+TEST(NvramUpdate, HoldsTheSignalsAndTheLockFromTheFirstWriteToTheChecksum)
+{
+    ScratchFolder folder;
+    write_file(folder / "nvram", std::string(kNvramBytes, '\0'));
+    NvramStore store(folder / "nvram");
+    ASSERT_TRUE(store.begin_update());
+    EXPECT_TRUE(terminating_signals_blocked());
+    // Another writer's descriptor finds the device locked.
+    int fd = ::open((folder / "nvram").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(store.write(0x2E, 0x12));
+    ASSERT_TRUE(store.finish_update(true));
+    EXPECT_FALSE(terminating_signals_blocked());
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the lock ends with the update";
+    ::close(fd);
+}
+
+}
+}
+
+namespace quorbel::pc {
+namespace {
+
+TEST(FileLock, AHolderThatKeepsTheLockMakesTheNextWriterSayBusy)
+{
+    ScratchFolder folder;
+    auto file = folder / "cmos.bin";
+    write_file(file, "x");
+    int holder = ::open(file.c_str(), O_RDONLY);
+    int next = ::open(file.c_str(), O_RDONLY);
+    ASSERT_TRUE(holder >= 0 && next >= 0);
+    ASSERT_TRUE(lock_exclusively(holder, file.string(), 0));
+
+    auto busy = lock_exclusively(next, file.string(), 50);
+    ASSERT_FALSE(busy);
+    EXPECT_EQ(busy.error().kind, ErrorKind::Busy);
+    EXPECT_EQ(busy.error().errno_value, EWOULDBLOCK);
+    EXPECT_EQ(busy.error().message, file.string() + ": the CMOS is busy: another program is writing it");
+
+    ::close(holder);
+    EXPECT_TRUE(lock_exclusively(next, file.string(), 50)) << "free again once the holder is gone";
+    ::close(next);
 }
 
 }

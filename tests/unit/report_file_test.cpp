@@ -70,6 +70,7 @@ TEST(ReportFile, AReadOnlyReportIsRefusedAndStaysUnchanged)
         auto written = WriteReportFile(file, kReport);
         ASSERT_FALSE(written) << "mode " << mode;
         EXPECT_EQ(written.error(), ReportFileError::CouldNotCreate);
+        EXPECT_EQ(written.error().error.message, file.string() + ": the file is read-only");
         EXPECT_EQ(read_file(file), "old report");
         EXPECT_EQ(mode_of(file), mode);
         EXPECT_EQ(folder.entries(), std::vector<std::string> { "DRIVE-C.REP" });
@@ -88,6 +89,8 @@ TEST(ReportFile, AFailedWriteLeavesTheOldReportExactlyAsItWas)
         auto written = WriteReportFile(file, longer);
         ASSERT_FALSE(written);
         EXPECT_EQ(written.error(), ReportFileError::CouldNotWrite);
+        EXPECT_EQ(written.error().error.message, file.string() + ": write: File too large")
+            << "the message names the file and the cause";
     }
     EXPECT_EQ(read_file(file), "old report, shorter than the new one");
     EXPECT_EQ(folder.entries(), std::vector<std::string> { "DRIVE-C.REP" });
@@ -99,6 +102,8 @@ TEST(ReportFile, NoPlaceForTheFileIsCouldNotCreate)
     auto written = WriteReportFile(folder / "missing-folder" / "DRIVE-C.REP", kReport);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), ReportFileError::CouldNotCreate);
+    EXPECT_NE(written.error().error.message.find("No such file or directory"), std::string::npos)
+        << written.error().error.message;
 
     std::filesystem::create_directory(folder / "DRIVE-D.REP");
     written = WriteReportFile(folder / "DRIVE-D.REP", kReport);

@@ -24,7 +24,7 @@ int run_cmos_command(pc::Machine& machine, const CmosCommandOptions& options)
         return kExitUsage;
     }
 
-    auto written = write_cmos_checked(machine.cmos, CmosWriteValues {
+    auto written = write_cmos_checked(*machine.bus, CmosWriteValues {
         options.drive,
         DiskParams.cylinders,
         DiskParams.heads,

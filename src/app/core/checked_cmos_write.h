@@ -1,15 +1,12 @@
 #pragma once
-// One CMOS write as the program's commands carry it out: WriteCMOS, then what the CMOS device
-// itself reported, so that a store that failed is never taken for a success.
+// One CMOS write as the program's commands carry it out: WriteCMOS as one update of the bus,
+// then what the bus reported, so that a store that failed is never taken for a success.
 
 #include "base/error.h"
+#include "hw/port_bus.h"
 
 #include <cstdint>
 #include <optional>
-
-namespace quorbel::pc {
-class CmosRtc;
-}
 
 namespace quorbel {
 
@@ -26,7 +23,7 @@ enum class CmosWriteOutcome {
     Written,           // WriteCMOS returned 1 and every register was stored
     ChecksumInvalid,   // WriteCMOS returned 0: the stored checksum was wrong, nothing written
                        // (also when the kernel refused the CMOS for that reason: EIO)
-    Failed,            // the CMOS could not be reached or a write was not stored
+    Failed,            // the CMOS could not be reached or is busy, or a write was not stored
 };
 
 struct CmosWriteResult {
@@ -35,8 +32,8 @@ struct CmosWriteResult {
     std::optional<Error> cause;   // the store's error, when there was one
 };
 
-/// Call WriteCMOS with `values` through the installed port bus and judge its result together
-/// with the error that `cmos` (the machine's emulated CMOS; null for real ports or none) kept.
-CmosWriteResult write_cmos_checked(pc::CmosRtc* cmos, const CmosWriteValues& values);
+/// Call WriteCMOS with `values` through the installed port bus, framed as one update of `bus`
+/// (the installed one), and judge its result together with the fault the bus reports.
+CmosWriteResult write_cmos_checked(PortBus& bus, const CmosWriteValues& values);
 
 }

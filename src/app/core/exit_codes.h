@@ -1,6 +1,8 @@
 #pragma once
 // The process exit codes, one meaning each.
 
+#include "base/error.h"
+
 namespace quorbel {
 
 enum ExitCode : int {
@@ -11,5 +13,23 @@ enum ExitCode : int {
     kExitCmosRefused = 4,    // the CMOS checksum was already wrong: nothing written
     kExitFailure = 5,        // anything else: a device, port or file that failed
 };
+
+/// The exit code for an error of `kind`.
+constexpr ExitCode exit_code_for(ErrorKind kind)
+{
+    switch (kind) {
+    case ErrorKind::BadInput:
+        return kExitUsage;
+    case ErrorKind::AbsentDrive:
+        return kExitNoDrive;
+    case ErrorKind::CmosChecksum:
+        return kExitCmosRefused;
+    case ErrorKind::Io:
+    case ErrorKind::Permission:
+    case ErrorKind::Busy:
+        break;
+    }
+    return kExitFailure;
+}
 
 }

@@ -6,19 +6,15 @@
 
 namespace quorbel {
 
-std::expected<void, ReportFileError> WriteReportFile(const std::filesystem::path& name,
+std::expected<void, ReportFileFailure> WriteReportFile(const std::filesystem::path& name,
     std::string_view bytes)
 {
     auto written = pc::write_file_atomically(name, std::as_bytes(std::span(bytes.data(), bytes.size())));
     if (written)
         return {};
-    switch (written.error().stage) {
-    case pc::AtomicWriteStage::Create:
-        return std::unexpected(ReportFileError::CouldNotCreate);
-    case pc::AtomicWriteStage::Write:
-        break;
-    }
-    return std::unexpected(ReportFileError::CouldNotWrite);
+    auto stage = written.error().stage == pc::AtomicWriteStage::Create ? ReportFileError::CouldNotCreate
+                                                                         : ReportFileError::CouldNotWrite;
+    return std::unexpected(ReportFileFailure { stage, std::move(written.error().error) });
 }
 
 }

@@ -1,8 +1,6 @@
 #include "app/core/startup_check.h"
 
-#include <cerrno>
-#include <termios.h>
-#include <unistd.h>
+#include "pc/system/key_wait.h"
 
 namespace quorbel {
 
@@ -25,29 +23,6 @@ StartupVerdict decide_startup(const StartupProbes& probes)
     return StartupVerdict::Run;
 }
 
-namespace {
-
-/// Read one key: the terminal in non-canonical mode without echo, so any key counts, not
-/// only Enter. A closed input counts as the key, so nothing hangs without a terminal.
-void wait_for_key(int fd)
-{
-    termios saved {};
-    bool is_terminal = tcgetattr(fd, &saved) == 0;
-    if (is_terminal) {
-        termios raw = saved;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(fd, TCSANOW, &raw);
-    }
-    char key;
-    while (read(fd, &key, 1) < 0 && errno == EINTR) { }
-    if (is_terminal)
-        tcsetattr(fd, TCSANOW, &saved);
-}
-
-}
-
 void refuse_startup(StartupVerdict verdict, std::FILE* out, int in_fd)
 {
     if (verdict == StartupVerdict::Windows)
@@ -57,7 +32,7 @@ void refuse_startup(StartupVerdict verdict, std::FILE* out, int in_fd)
     std::fputs("Press any key to continue...\n", out);
     // Both lines stand on the console before the wait begins.
     std::fflush(out);
-    wait_for_key(in_fd);
+    pc::wait_for_one_key(in_fd);
 }
 
 }

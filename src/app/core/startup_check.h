@@ -22,7 +22,8 @@ StartupProbes make_startup_probes(pc::DosServices& dos);
 /// when the third leaves the carry clear; otherwise the program runs.
 StartupVerdict decide_startup(const StartupProbes& probes);
 
-/// Print the two refusal lines on `out` and wait for one key on `in` (end of input counts).
+/// Print the two refusal lines on `out` and wait for one whole key on `in` (an arrow key
+/// too; end of input counts).
 void refuse_startup(StartupVerdict verdict, std::FILE* out, int in_fd);
 
 }

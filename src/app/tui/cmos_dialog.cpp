@@ -103,8 +103,7 @@ void CmosCommand(TDiskDialog& dialog)
     if (!values)
         return;
 
-    auto* app = dynamic_cast<TQuorbelApp*>(dialog.owner());
-    auto result = write_cmos_checked(app ? app->machine().cmos : nullptr,
+    auto result = write_cmos_checked(port_bus(),
         { dialog.drive, DiskParams.cylinders, DiskParams.heads, values->writePrecomp,
             values->landingZone, DiskParams.sectorsPerHead });
 

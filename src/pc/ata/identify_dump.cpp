@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quorbel::pc {
 
@@ -159,17 +161,31 @@ Result<IdentifyBlock> parse_identify_dump(std::span<const std::byte> bytes, cons
 
 Result<IdentifyBlock> read_identify_dump(const std::filesystem::path& file)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
-    if (!in)
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return system_error(file.string());
-    // A dump is a few kilobytes at most: whole chunks, not a byte at a time.
+    // A dump is a few kilobytes at most: whole chunks, not a byte at a time, and never more
+    // than the bound (/dev/zero or an endless pipe would take all memory).
     std::vector<char> contents;
     char chunk[4096];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0)
+    for (;;) {
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            int cause = errno;
+            ::close(fd);
+            return system_error(file.string(), cause);
+        }
+        if (got == 0)
+            break;
         contents.insert(contents.end(), chunk, chunk + got);
-    if (std::ferror(in.get()))
-        return system_error(file.string());
+        if (contents.size() > kMaxIdentifyDumpBytes) {
+            ::close(fd);
+            return plain_error(file.string() + ": an identify dump is at most 1 MiB, this one is larger");
+        }
+    }
+    ::close(fd);
     return parse_identify_dump(std::as_bytes(std::span(contents)), file.string());
 }
 

@@ -39,4 +39,39 @@ std::uint16_t EmulatedAt::in16(std::uint16_t port)
     return device ? device->in16(port) : kFloatingWord;
 }
 
+std::optional<BusFault> EmulatedAt::begin_update()
+{
+    for (std::size_t begun = 0; begun < m_devices.size(); ++begun) {
+        if (auto fault = m_devices[begun]->begin_update()) {
+            // The devices already begun are released again, their (empty) updates finished.
+            for (std::size_t undo = 0; undo < begun; ++undo)
+                m_devices[undo]->finish_update();
+            return fault;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<BusFault> EmulatedAt::finish_update()
+{
+    std::optional<BusFault> first;
+    for (auto& device : m_devices) {
+        auto fault = device->finish_update();
+        if (fault && !first)
+            first = std::move(fault);
+    }
+    return first;
+}
+
+std::optional<BusFault> EmulatedAt::take_fault()
+{
+    std::optional<BusFault> first;
+    for (auto& device : m_devices) {
+        auto fault = device->take_fault();
+        if (fault && !first)
+            first = std::move(fault);
+    }
+    return first;
+}
+
 }

@@ -18,6 +18,11 @@ public:
     void out8(std::uint16_t port, std::uint8_t value) override;
     std::uint16_t in16(std::uint16_t port) override;
 
+    /// Every device takes part; the first fault is the one reported.
+    std::optional<BusFault> begin_update() override;
+    std::optional<BusFault> finish_update() override;
+    std::optional<BusFault> take_fault() override;
+
 private:
     /// The device that answers on `port`, or null when nothing decodes it.
     IoDevice* device_at(std::uint16_t port) const;

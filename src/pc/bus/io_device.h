@@ -1,7 +1,10 @@
 #pragma once
 // One device on the emulated PC's I/O bus: it decodes some ports and answers on them.
 
+#include "hw/port_bus.h"
+
 #include <cstdint>
+#include <optional>
 
 namespace quorbel::pc {
 
@@ -20,6 +23,11 @@ public:
         std::uint8_t high = in8(static_cast<std::uint16_t>(port + 1));
         return static_cast<std::uint16_t>(low | (high << 8));
     }
+
+    /// The bus's update and fault reporting (see PortBus), for a device with a store behind it.
+    virtual std::optional<BusFault> begin_update() { return std::nullopt; }
+    virtual std::optional<BusFault> finish_update() { return take_fault(); }
+    virtual std::optional<BusFault> take_fault() { return std::nullopt; }
 };
 
 }

@@ -1,6 +1,7 @@
 #include "pc/cmos/cmos_image_store.h"
 
 #include "pc/system/atomic_file.h"
+#include "pc/system/file_lock.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -25,31 +26,73 @@ Result<void> save(const std::filesystem::path& file, const CmosImage& image)
     return {};
 }
 
-Result<CmosImage> load(const std::filesystem::path& file)
+/// Why `status` is no CMOS image, if it is not one.
+std::optional<std::string> not_an_image(const struct stat& status)
 {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (S_ISDIR(status.st_mode))
+        return "a CMOS image is a file of 128 bytes, this is a folder";
+    if (!S_ISREG(status.st_mode))
+        return "a CMOS image is a file of 128 bytes, this is not a regular file";
+    if (status.st_size != kCmosSize)
+        return "a CMOS image is 128 bytes, this file has " + std::to_string(status.st_size);
+    return std::nullopt;
+}
+
+/// Open `file` for reading. A FIFO or device would block at open or hand over anything, so
+/// the type is checked first and the open itself never waits.
+Result<int> open_image(const std::filesystem::path& file)
+{
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        return system_error(file.string());
+    if (auto wrong = not_an_image(status))
+        return plain_error(file.string() + ": " + *wrong);
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return system_error(file.string());
+    return fd;
+}
+
+/// The image in the open file `fd`, checked again: the file may have changed since its name
+/// was looked at.
+Result<CmosImage> read_image(int fd, const std::filesystem::path& file)
+{
     struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        int cause = errno;
-        ::close(fd);
-        return system_error(file.string(), cause);
-    }
-    if (!S_ISREG(status.st_mode) || status.st_size != kCmosSize) {
-        ::close(fd);
-        return plain_error(file.string() + ": a CMOS image is 128 bytes, this file has "
-            + std::to_string(status.st_size));
-    }
+    if (::fstat(fd, &status) != 0)
+        return system_error(file.string());
+    if (auto wrong = not_an_image(status))
+        return plain_error(file.string() + ": " + *wrong);
     CmosImage image {};
-    ssize_t got = ::pread(fd, image.data(), image.size(), 0);
-    int cause = errno;
-    ::close(fd);
+    ssize_t got;
+    do {
+        got = ::pread(fd, image.data(), image.size(), 0);
+    } while (got < 0 && errno == EINTR);
     if (got < 0)
-        return system_error(file.string(), cause);
+        return system_error(file.string());
     if (got != kCmosSize)
         return plain_error(file.string() + ": short read of the CMOS image");
     return image;
+}
+
+Result<CmosImage> load(const std::filesystem::path& file)
+{
+    int fd = QUORBEL_TRY(open_image(file));
+    auto image = read_image(fd, file);
+    ::close(fd);
+    return image;
+}
+
+/// Remove ".NAME.tmp-*" beside `file`: only a writer that holds the lock makes one, so while
+/// we hold it every such file was left by a writer that died.
+void remove_stale_temporaries(const std::filesystem::path& file)
+{
+    auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    const std::string prefix = "." + file.filename().string() + ".tmp-";
+    std::error_code error;
+    for (auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().filename().string().starts_with(prefix))
+            std::filesystem::remove(entry.path(), error);
+    }
 }
 
 }
@@ -89,13 +132,15 @@ Result<std::unique_ptr<CmosImageStore>> CmosImageStore::open(const std::filesyst
     auto image = load(file);
     if (!image && image.error().errno_value == ENOENT) {
         auto fresh = default_cmos_image();
-        if (auto saved = save(file, fresh); !saved)
-            return std::unexpected(saved.error());
+        QUORBEL_TRY(save(file, fresh));
         image = fresh;
     }
-    if (!image)
-        return std::unexpected(image.error());
-    return std::unique_ptr<CmosImageStore>(new CmosImageStore(file, *image));
+    return std::unique_ptr<CmosImageStore>(new CmosImageStore(file, QUORBEL_TRY(std::move(image))));
+}
+
+CmosImageStore::~CmosImageStore()
+{
+    end_update();
 }
 
 Result<std::uint8_t> CmosImageStore::read(std::uint8_t index)
@@ -105,12 +150,75 @@ Result<std::uint8_t> CmosImageStore::read(std::uint8_t index)
 
 Result<void> CmosImageStore::write(std::uint8_t index, std::uint8_t value)
 {
+    if (m_lock_fd >= 0) {
+        m_changed = m_changed || m_image[index & 0x7F] != value;
+        m_image[index & 0x7F] = value;
+        return {};
+    }
     auto changed = m_image;
     changed[index & 0x7F] = value;
     if (auto saved = save(m_file, changed); !saved)
         return saved;
     m_image = changed;
     return {};
+}
+
+Result<void> CmosImageStore::begin_update()
+{
+    end_update();
+    // The lock is on the file's inode, and every save renames a new inode into place: after
+    // waiting for the lock, the name must still lead to the file that was locked.
+    for (;;) {
+        int fd = QUORBEL_TRY(open_image(m_file));
+        if (auto locked = lock_exclusively(fd, m_file.string()); !locked) {
+            ::close(fd);
+            return locked;
+        }
+        struct stat locked {};
+        struct stat named {};
+        if (::fstat(fd, &locked) == 0 && ::stat(m_file.c_str(), &named) == 0
+            && locked.st_ino == named.st_ino && locked.st_dev == named.st_dev) {
+            auto image = read_image(fd, m_file);
+            if (!image) {
+                ::close(fd);
+                return std::unexpected(image.error());
+            }
+            m_image = *image;
+            m_lock_fd = fd;
+            break;
+        }
+        ::close(fd);
+    }
+    m_changed = false;
+    m_signals_held.emplace();
+    remove_stale_temporaries(m_file);
+    return {};
+}
+
+Result<void> CmosImageStore::finish_update(bool commit)
+{
+    if (m_lock_fd < 0)
+        return {};
+    Result<void> saved;
+    if (commit && m_changed)
+        saved = save(m_file, m_image);
+    if (!saved || !commit) {
+        // What the file holds is the truth again.
+        if (auto image = read_image(m_lock_fd, m_file))
+            m_image = *image;
+    }
+    end_update();
+    return saved;
+}
+
+void CmosImageStore::end_update()
+{
+    if (m_lock_fd >= 0) {
+        ::close(m_lock_fd);
+        m_lock_fd = -1;
+    }
+    m_changed = false;
+    m_signals_held.reset();
 }
 
 }

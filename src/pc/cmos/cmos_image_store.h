@@ -4,8 +4,11 @@
 #include "pc/cmos/cmos_store.h"
 #include "hw/cmos_map.h"
 
+#include "pc/system/signal_hold.h"
+
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace quorbel::pc {
 
@@ -20,16 +23,31 @@ public:
     static Result<std::unique_ptr<CmosImageStore>> open(const std::filesystem::path& file);
 
     Result<std::uint8_t> read(std::uint8_t index) override;
-    /// Saves the whole image atomically: the file holds either the old or the new image.
+    /// Outside an update, saves the whole image atomically: the file holds either the old or
+    /// the new image. Within an update, the write waits for finish_update().
     Result<void> write(std::uint8_t index, std::uint8_t value) override;
 
+    /// Lock the image (flock on the file, so a second writer waits its turn), read it again
+    /// as the last writer left it, remove temporary files that dead writers left beside it,
+    /// and hold the terminating signals.
+    Result<void> begin_update() override;
+    /// Save the updated image with one atomic rename (when `commit` and anything changed),
+    /// then unlock and release the signals.
+    Result<void> finish_update(bool commit) override;
+
     const std::filesystem::path& file() const { return m_file; }
+    ~CmosImageStore() override;
 
 private:
     CmosImageStore(std::filesystem::path file, const CmosImage& image)
         : m_file(std::move(file)), m_image(image) { }
+    void end_update();
+
     std::filesystem::path m_file;
     CmosImage m_image;
+    int m_lock_fd { -1 };                    // the locked image, during an update
+    bool m_changed { false };
+    std::optional<TerminatingSignalsHeld> m_signals_held;
 };
 
 }

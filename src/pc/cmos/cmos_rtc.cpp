@@ -92,4 +92,35 @@ void CmosRtc::keep(const Error& error)
         m_error = error;
 }
 
+std::optional<BusFault> CmosRtc::take_fault()
+{
+    if (!m_error)
+        return std::nullopt;
+    BusFault fault { m_error->errno_value, m_error->message };
+    m_error.reset();
+    return fault;
+}
+
+std::optional<BusFault> CmosRtc::begin_update()
+{
+    m_error.reset();
+    if (auto begun = m_store->begin_update(); !begun)
+        return BusFault { begun.error().errno_value, begun.error().message };
+    m_updating = true;
+    return std::nullopt;
+}
+
+std::optional<BusFault> CmosRtc::finish_update()
+{
+    // A register that failed during the update leaves the store's whole update unsaved.
+    auto fault = take_fault();
+    if (m_updating) {
+        m_updating = false;
+        auto finished = m_store->finish_update(!fault);
+        if (!finished && !fault)
+            fault = BusFault { finished.error().errno_value, finished.error().message };
+    }
+    return fault;
+}
+
 }

@@ -18,11 +18,12 @@ public:
     std::uint8_t in8(std::uint16_t port) override;
     void out8(std::uint16_t port, std::uint8_t value) override;
 
-    /// The first store error since the last clear_error(): a register that could not be read
+    /// The store's first error since the last take_fault(): a register that could not be read
     /// (it read as 0xFF, as a floating bus) or written (it kept its value). Ports have no way
-    /// to report it, so the caller asks here after its port work.
-    const std::optional<Error>& error() const { return m_error; }
-    void clear_error() { m_error.reset(); }
+    /// to report it, so the bus passes it on when asked after the port work.
+    std::optional<BusFault> take_fault() override;
+    std::optional<BusFault> begin_update() override;
+    std::optional<BusFault> finish_update() override;
 
     /// The register that the next data access reaches.
     std::uint8_t selected() const { return m_index; }
@@ -33,6 +34,7 @@ private:
     std::uint8_t read_register(std::uint8_t index);
     void write_register(std::uint8_t index, std::uint8_t value);
     void keep(const Error& error);
+    bool m_updating { false };
 
     std::unique_ptr<CmosStore> m_store;
     std::uint8_t m_index { 0 };

@@ -1,8 +1,11 @@
 #include "pc/cmos/nvram_store.h"
 
+#include "pc/system/file_lock.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace quorbel::pc {
@@ -29,15 +32,47 @@ NvramStore::NvramStore(std::filesystem::path device, NvramCalls calls)
     : m_device(std::move(device))
     , m_calls(calls)
 {
-    m_fd = ::open(m_device.c_str(), O_RDWR | O_CLOEXEC);
+    m_fd = ::open(m_device.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
         m_open_error = system_error(m_device.string()).error();
 }
 
 NvramStore::~NvramStore()
 {
+    m_signals_held.reset();
+    if (m_write_fd >= 0)
+        ::close(m_write_fd);
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+Result<int> NvramStore::writable()
+{
+    if (m_open_error)
+        return std::unexpected(*m_open_error);
+    if (m_write_fd < 0) {
+        m_write_fd = ::open(m_device.c_str(), O_RDWR | O_CLOEXEC);
+        if (m_write_fd < 0)
+            return system_error(m_device.string() + ": open for writing");
+    }
+    return m_write_fd;
+}
+
+Result<void> NvramStore::begin_update()
+{
+    int fd = QUORBEL_TRY(writable());
+    QUORBEL_TRY(lock_exclusively(fd, m_device.string()));
+    m_signals_held.emplace();
+    return {};
+}
+
+Result<void> NvramStore::finish_update(bool)
+{
+    // The kernel renewed the checksum with every write: the signals may come now.
+    m_signals_held.reset();
+    if (m_write_fd >= 0)
+        ::flock(m_write_fd, LOCK_UN);
+    return {};
 }
 
 Result<off_t> NvramStore::offset_of(std::uint8_t index) const
@@ -54,35 +89,32 @@ Result<off_t> NvramStore::offset_of(std::uint8_t index) const
 
 Result<std::uint8_t> NvramStore::read(std::uint8_t index)
 {
-    auto offset = offset_of(index);
-    if (!offset)
-        return std::unexpected(offset.error());
+    auto offset = QUORBEL_TRY(offset_of(index));
     std::uint8_t value = 0;
     ssize_t got;
     do {
-        got = m_calls.read_at(m_fd, &value, 1, *offset);
+        got = m_calls.read_at(m_fd, &value, 1, offset);
     } while (got < 0 && errno == EINTR);
     // EIO is the kernel refusing because the CMOS checksum is wrong.
     if (got < 0)
         return device_error(m_device, "read", errno);
     if (got != 1)
-        return plain_error(m_device.string() + ": read: nothing at offset " + std::to_string(*offset));
+        return plain_error(m_device.string() + ": read: nothing at offset " + std::to_string(offset));
     return value;
 }
 
 Result<void> NvramStore::write(std::uint8_t index, std::uint8_t value)
 {
-    auto offset = offset_of(index);
-    if (!offset)
-        return std::unexpected(offset.error());
+    auto offset = QUORBEL_TRY(offset_of(index));
+    int fd = QUORBEL_TRY(writable());
     ssize_t put;
     do {
-        put = m_calls.write_at(m_fd, &value, 1, *offset);
+        put = m_calls.write_at(fd, &value, 1, offset);
     } while (put < 0 && errno == EINTR);
     if (put < 0)
         return device_error(m_device, "write", errno);
     if (put != 1)
-        return plain_error(m_device.string() + ": write: nothing stored at offset " + std::to_string(*offset));
+        return plain_error(m_device.string() + ": write: nothing stored at offset " + std::to_string(offset));
     return {};
 }
 

@@ -4,6 +4,7 @@
 // while the checksum over 0x10-0x2D is wrong, and renews that checksum after every write.
 
 #include "pc/cmos/cmos_store.h"
+#include "pc/system/signal_hold.h"
 
 #include <filesystem>
 #include <optional>
@@ -26,8 +27,9 @@ NvramCalls system_nvram_calls();
 
 class NvramStore final : public CmosStore {
 public:
-    /// Open `device` for reading and writing. When it cannot be opened, the store still exists
-    /// and every access fails with the reason, so the program runs without this PC's CMOS.
+    /// Open `device` for reading (a read-only device serves --report); it is opened for
+    /// writing at the first write. When it cannot be opened, the store still exists and every
+    /// access fails with the reason, so the program runs without this PC's CMOS.
     explicit NvramStore(std::filesystem::path device, NvramCalls calls = system_nvram_calls());
     ~NvramStore() override;
     NvramStore(const NvramStore&) = delete;
@@ -36,15 +38,24 @@ public:
     Result<std::uint8_t> read(std::uint8_t index) override;
     Result<void> write(std::uint8_t index, std::uint8_t value) override;
 
+    /// Lock the device (flock) against another writer and hold the terminating signals, so
+    /// that the parameter block and its checksum are written whole.
+    Result<void> begin_update() override;
+    Result<void> finish_update(bool commit) override;
+
     /// Why the device could not be opened, if it could not.
     const std::optional<Error>& open_error() const { return m_open_error; }
 
 private:
     Result<off_t> offset_of(std::uint8_t index) const;
+    /// The device opened for writing, opened now if it is not yet.
+    Result<int> writable();
 
     std::filesystem::path m_device;
     NvramCalls m_calls;
     int m_fd { -1 };
+    int m_write_fd { -1 };
+    std::optional<TerminatingSignalsHeld> m_signals_held;
     std::optional<Error> m_open_error;
 };
 

@@ -4,6 +4,10 @@
 #include "pc/ata/identify_dump.h"
 #include "pc/ata/kernel_drive.h"
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
 namespace quorbel::pc {
 
 namespace {
@@ -74,10 +78,7 @@ Result<void> attach_ata_channel(EmulatedAt& at, const MachineProfile* profile,
             return {};
         }
         for (std::size_t position = 0; position < 2; ++position) {
-            auto setup = profile_device(*profile, position, options, notes);
-            if (!setup)
-                return std::unexpected(setup.error());
-            units[position] = std::move(*setup);
+            units[position] = QUORBEL_TRY(profile_device(*profile, position, options, notes));
         }
     } else {
         // This PC: the disks chosen on the command line, else the kernel's ATA disks in order.
@@ -88,6 +89,14 @@ Result<void> attach_ata_channel(EmulatedAt& at, const MachineProfile* profile,
         const std::optional<std::string>* chosen[] = { &options.drive_c, &options.drive_d };
         for (std::size_t position = 0; position < 2; ++position) {
             if (*chosen[position]) {
+                // A disk the user named that is not there is a typo to mend, not a drive
+                // that keeps silent.
+                struct stat status {};
+                const std::string& named = **chosen[position];
+                int cause = ::stat(named.c_str(), &status) == 0 ? 0 : errno;
+                if (cause == ENOENT || cause == ENOTDIR)
+                    return error_of_kind(ErrorKind::BadInput, std::string(position == 0 ? "--drive-c " : "--drive-d ")
+                        + named + ": " + std::strerror(cause), cause);
                 units[position] = kernel_device(**chosen[position], options, position, notes);
             } else if (defaults[position]) {
                 units[position] = kernel_device(*defaults[position], options, position, notes);

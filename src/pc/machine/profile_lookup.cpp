@@ -34,6 +34,10 @@ Result<void> copy_once(const std::filesystem::path& from, const std::filesystem:
     std::error_code error;
     if (std::filesystem::exists(to, error))
         return {};   // the user's copy, with whatever was written into it since
+    // A FIFO or device would block the read below or never end it.
+    if (auto status = std::filesystem::status(from, error); std::filesystem::exists(status)
+        && !std::filesystem::is_regular_file(status))
+        return plain_error(from.string() + ": a CMOS image is a file of 128 bytes, this is not a regular file");
     std::ifstream in(from, std::ios::binary);
     if (!in)
         return std::filesystem::exists(from, error) ? system_error(from.string()) : Result<void> {};
@@ -70,10 +74,10 @@ Result<LocatedProfile> locate_machine_profile(const std::filesystem::path& argum
     const auto data_folder = find_data_folder();
     auto installed = data_folder / name / (name + ".toml");
     if (data_folder.empty() || !std::filesystem::is_regular_file(installed, error))
-        return std::unexpected(Error { ENOENT, "machine profile " + name
+        return error_of_kind(ErrorKind::BadInput, "machine profile " + name
             + ": no such file, and no installed machine of that name ("
             + (data_folder.empty() ? std::string("the program cannot tell where it is installed")
-                                   : installed.string() + " is missing") + ")" });
+                                   : installed.string() + " is missing") + ")", ENOENT);
     return LocatedProfile { installed, name };
 }
 
@@ -94,12 +98,10 @@ Result<void> use_user_copies(MachineProfile& profile, const std::string& name,
     const auto folder = state_folder / name;
     if (!profile.cmos.image && !profile.speaker_log)
         return {};
-    if (auto made = make_folder(folder); !made)
-        return made;
+    QUORBEL_TRY(make_folder(folder));
     if (profile.cmos.image) {
         auto copy = folder / profile.cmos.image->filename();
-        if (auto copied = copy_once(*profile.cmos.image, copy); !copied)
-            return copied;
+        QUORBEL_TRY(copy_once(*profile.cmos.image, copy));
         profile.cmos.image = copy;
     }
     if (profile.speaker_log)
@@ -107,23 +109,30 @@ Result<void> use_user_copies(MachineProfile& profile, const std::string& name,
     return {};
 }
 
+Result<OpenedProfile> read_machine_profile(const std::filesystem::path& argument)
+{
+    auto located = QUORBEL_TRY(locate_machine_profile(argument, installed_data_folder));
+    auto profile = QUORBEL_TRY(load_machine_profile(located.file));
+    return OpenedProfile { std::move(profile), located.installed_name };
+}
+
+Result<void> settle_user_copies(OpenedProfile& opened, std::vector<std::string>& notes)
+{
+    if (!opened.installed_name)
+        return {};
+    auto state = QUORBEL_TRY(user_state_folder());
+    QUORBEL_TRY(use_user_copies(opened.profile, *opened.installed_name, state));
+    notes.push_back("machine: installed " + opened.profile.file.string() + ", its files in "
+        + (state / *opened.installed_name).string());
+    return {};
+}
+
 Result<MachineProfile> open_machine_profile(const std::filesystem::path& argument,
     std::vector<std::string>& notes)
 {
-    auto located = locate_machine_profile(argument, installed_data_folder);
-    if (!located)
-        return std::unexpected(located.error());
-    auto profile = load_machine_profile(located->file);
-    if (!profile || !located->installed_name)
-        return profile;
-    auto state = user_state_folder();
-    if (!state)
-        return std::unexpected(state.error());
-    if (auto moved = use_user_copies(*profile, *located->installed_name, *state); !moved)
-        return std::unexpected(moved.error());
-    notes.push_back("machine: installed " + located->file.string() + ", its files in "
-        + (*state / *located->installed_name).string());
-    return profile;
+    auto opened = QUORBEL_TRY(read_machine_profile(argument));
+    QUORBEL_TRY(settle_user_copies(opened, notes));
+    return std::move(opened.profile);
 }
 
 }

@@ -45,7 +45,20 @@ Result<std::filesystem::path> user_state_folder();
 Result<void> use_user_copies(MachineProfile& profile, const std::string& name,
     const std::filesystem::path& state_folder);
 
-/// Locate and load the profile `--machine` names; notes say where an installed one came from.
+/// A profile as read, before anything of it was created.
+struct OpenedProfile {
+    MachineProfile profile;
+    std::optional<std::string> installed_name;
+};
+
+/// Locate and load the profile `--machine` names; nothing is created or written.
+Result<OpenedProfile> read_machine_profile(const std::filesystem::path& argument);
+
+/// For an installed machine, make the user's copies (use_user_copies) and point the profile at
+/// them; notes say where it came from. Nothing to do for a profile file.
+Result<void> settle_user_copies(OpenedProfile& opened, std::vector<std::string>& notes);
+
+/// Both: locate and load the profile, then settle its copies.
 Result<MachineProfile> open_machine_profile(const std::filesystem::path& argument,
     std::vector<std::string>& notes);
 

@@ -80,7 +80,7 @@ std::expected<void, AtomicWriteError> write_file_atomically(const std::filesyste
         return failure(AtomicWriteStage::Create, plain_error(name + ": not a regular file"));
     // A file without any write bit is what a read-only file is here; root is refused too.
     if (exists && (existing.st_mode & kAnyWriteBit) == 0)
-        return failure(AtomicWriteStage::Create, std::unexpected(Error { EACCES, name + ": the file is read-only" }));
+        return failure(AtomicWriteStage::Create, error_of_kind(ErrorKind::Permission, name + ": the file is read-only", EACCES));
 
     std::filesystem::path temporary;
     int fd = create_temporary(file, temporary);
