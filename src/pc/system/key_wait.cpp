@@ -16,12 +16,15 @@ constexpr unsigned char kEscape = 0x1B;
 bool read_byte(int fd, unsigned char& byte, int timeout_ms)
 {
     for (;;) {
-        pollfd ready { fd, POLLIN, 0 };
-        int polled = ::poll(&ready, 1, timeout_ms);
-        if (polled < 0 && errno == EINTR)
-            continue;
-        if (polled <= 0)
-            return false;
+        // Without a time limit a plain blocking read is the wait.
+        if (timeout_ms >= 0) {
+            pollfd ready { fd, POLLIN, 0 };
+            int polled = ::poll(&ready, 1, timeout_ms);
+            if (polled < 0 && errno == EINTR)
+                continue;
+            if (polled <= 0)
+                return false;
+        }
         ssize_t got = ::read(fd, &byte, 1);
         if (got < 0 && errno == EINTR)
             continue;
