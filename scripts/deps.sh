@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config python3
-  libfinal-dev libgpm-dev libcli11-dev libtomlplusplus-dev nlohmann-json3-dev
+  libfinal-dev libgpm-dev libcli11-dev libtoml11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux hdparm
   # The manual page (lint and rendering) and the Debian package (cpack's file and dpkg-shlibdeps).
