@@ -156,6 +156,23 @@ TEST(MachineProfile, NonAsciiOutsideTextsIsAnErrorWithTheLine)
     }
 }
 
+TEST(MachineProfile, BytesThatAreNotUtf8AreRefusedWithTheLine)
+{
+    // The second was found by the profile fuzz target: the parser's own message for a text
+    // that is not UTF-8 read outside the text.
+    const char* texts[] = {
+        "# ok\nenvironment = 'dos\x92'\n",
+        "# ok\na={a={b=',c=\x92\"={b=',c=\x92" "a={a={b=',c=\x92\"=\xCE\xB1\"\xCE\xBA\"\n}``\n",
+        "# ok\nenvironment = \"\xED\xA0\x80\"\n",   // a surrogate
+        "# ok\n# \xC0\xAF\n",                         // an overlong '/'
+    };
+    for (const char* text : texts) {
+        auto profile = parse_machine_profile(text, kFile);
+        ASSERT_FALSE(profile) << text;
+        EXPECT_EQ(profile.error().message, "/machines/test.toml:2: not UTF-8 text") << text;
+    }
+}
+
 TEST(MachineProfile, ControlCharactersInMessagesAreShownAsEscapes)
 {
     // A key or a value the terminal would take as a command ("ESC ] 2 ; title BEL", CSI).

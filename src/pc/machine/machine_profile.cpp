@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <sstream>
@@ -286,6 +287,18 @@ Result<void> check_nesting(std::string_view text, const std::filesystem::path& f
     return {};
 }
 
+/// A TOML file is UTF-8 text; the parser checks each text it reads with the same rule, but its
+/// message for a text that fails reads outside the text. So the whole file is checked first,
+/// with the parser's own rule, and a text inside can then never fail it.
+Result<void> check_utf8(std::string_view text, const std::filesystem::path& file)
+{
+    auto offset = toml::detail::check_utf8_validity(std::string(text));
+    if (offset < 0)
+        return {};
+    auto line = 1 + std::count(text.begin(), text.begin() + offset, '\n');
+    return plain_error(file.string() + ":" + std::to_string(line) + ": not UTF-8 text");
+}
+
 /// The parser's message without its source excerpt: the cause from the first line, the line
 /// from the excerpt (" 12 | ..."), which points at the fault rather than at the statement.
 Error syntax_error_message(const toml::syntax_error& error, const std::filesystem::path& file)
@@ -318,6 +331,8 @@ Result<MachineProfile> parse_machine_profile(std::string_view text, const std::f
 {
     if (auto nesting = check_nesting(text, file); !nesting)
         return std::unexpected(nesting.error());
+    if (auto utf8 = check_utf8(text, file); !utf8)
+        return std::unexpected(utf8.error());
     Value root;
     try {
         // The parser skips a UTF-8 byte-order mark at the start.
