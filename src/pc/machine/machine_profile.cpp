@@ -311,6 +311,7 @@ Error syntax_error_message(const toml::syntax_error& error, const std::filesyste
         if (auto colon = cause.find(": "); colon != std::string::npos)
             cause.erase(0, colon + 2);
     }
+    cause.erase(cause.find_last_not_of(' ') + 1);
     auto line = static_cast<unsigned long>(error.location().line());
     std::istringstream lines(what);
     for (std::string text; std::getline(lines, text);) {
