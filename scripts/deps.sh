@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config python3
-  libfinal-dev libgpm-dev libcli11-dev libtomlplusplus-dev nlohmann-json3-dev
+  libfinal-dev libgpm-dev libcli11-dev libtoml11-dev nlohmann-json3-dev
   libgtest-dev libbenchmark-dev
   tmux hdparm
   # Fault injection into the CMOS update (tests/e2e/cmos_update_faults.sh); chattr for a

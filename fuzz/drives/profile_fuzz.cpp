@@ -7,6 +7,13 @@
 #include <cstdlib>
 #include <string_view>
 
+/// The TOML parser allocates for every token it tries; with AddressSanitizer's defaults (a
+/// stack trace per allocation, a 256 MB quarantine of fresh pages) that was the cost of a run.
+extern "C" const char* __asan_default_options()
+{
+    return "malloc_context_size=2:quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -29,6 +29,16 @@ void check_terminal_safe(const std::string& text)
 
 }
 
+/// Each run builds two listings and parses one back: thousands of small strings and JSON
+/// nodes. AddressSanitizer's defaults made that the cost of a run: a stack trace recorded for
+/// every allocation, and a 256 MB quarantine that hands out fresh pages (a page fault and a
+/// fill each) instead of memory just freed. A short stack and a small quarantine keep the
+/// checks; reports show where a block was allocated from two frames up.
+extern "C" const char* __asan_default_options()
+{
+    return "malloc_context_size=2:quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::array<std::uint16_t, 256> words {};

@@ -101,54 +101,99 @@ INSTANTIATE_TEST_SUITE_P(Table, MachineProfileErrors,
         BadProfile { "EmptyPath", "[cmos]\nimage = \"\"\n",
             "/machines/test.toml:2: cmos.image must not be empty" },
         BadProfile { "TomlSyntax", "[drive.C\nidentify = 1\n",
-            "/machines/test.toml:1: Error while parsing table header: expected ']', saw '\\n'" }),
+            "/machines/test.toml:1: an invalid key appeared." }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MachineProfile, TextsAndCommentsMayHoldAnyCharacterButKeysAreAscii)
+TEST(MachineProfile, TextsAndCommentsMayHoldUtf8)
 {
     auto profile = parse_machine_profile("# Laufwerke \xE2\x89\xA4 alt\n[drive.C]\nidentify = \"d\xC3\xBCmp.txt\" # \xC3\xBC\n"
                                          "[cmos]\nimage = '''c\xC3\xBC\n'''\n", kFile);
     ASSERT_TRUE(profile) << profile.error().message;
     EXPECT_EQ(profile->drives[0]->identify, "/machines/d\xC3\xBCmp.txt");
 
-    // A non-ASCII character in a key is refused before the TOML parser sees it (this byte
-    // sequence once led the parser into undefined behaviour).
-    std::string key_text = "# A PC\ni\xEF\xB3\xBF" "dentify = 1\n";
-    auto bad = parse_machine_profile(key_text, kFile);
-    ASSERT_FALSE(bad);
-    EXPECT_EQ(bad.error().message,
-        "/machines/test.toml:2: only quoted texts and comments may hold characters other than ASCII");
-
-    auto after_text = parse_machine_profile("environment = \"dos\\\"\" \xC3\xBC\n", kFile);
-    ASSERT_FALSE(after_text);
-    EXPECT_EQ(after_text.error().message,
-        "/machines/test.toml:1: only quoted texts and comments may hold characters other than ASCII");
-}
-
-TEST(MachineProfile, NonAsciiOnlyInTextsThatAreValues)
-{
-    // Quotes that open no value, and the corners of multi-line texts where the TOML parser asks
-    // whether a character is whitespace: refused before it sees them. The first was found by
-    // the profile fuzz target (undefined behaviour inside the parser).
-    const char* refused[] = {
-        "##158001Prive.D]\nidentify =1\"d\xC8\x8Dive@\n",
-        "\"d\xC3\xBCmp\" = 1\n",
-        "[\"\xC3\xBC\"]\n",
-        "identify = [\"\xC3\xBC\"]\n",
-        "identify = \"a\"\"\xC3\xBC\"\n",
-        "identify = \"\"\"a\\\xC3\xBC\"\"\"\n",
-        "identify = \"\"\"a\\  \n  \xC3\xBC\"\"\"\n",
-    };
-    for (const char* text : refused) {
-        auto profile = parse_machine_profile(text, kFile);
-        ASSERT_FALSE(profile) << text;
-        EXPECT_NE(profile.error().message.find("characters other than ASCII"), std::string::npos)
-            << text << ": " << profile.error().message;
-    }
     // A multi-line value text keeps its characters, line-ending backslash or not.
     auto multi = parse_machine_profile("[drive.C]\nidentify = \"\"\"d\xC3\xBC\\\n   mp.txt\"\"\"\n", kFile);
     ASSERT_TRUE(multi) << multi.error().message;
     EXPECT_EQ(multi->drives[0]->identify, "/machines/d\xC3\xBCmp.txt");
+}
+
+TEST(MachineProfile, AByteOrderMarkIsSkipped)
+{
+    auto profile = parse_machine_profile("\xEF\xBB\xBF" "environment = \"windows\"\n", kFile);
+    ASSERT_TRUE(profile) << profile.error().message;
+    EXPECT_EQ(profile->environment, Environment::Windows);
+}
+
+// Non-ASCII characters where the grammar has no room for them, and the inputs that once led
+// the TOML parser into undefined behaviour (a check whether a character is whitespace that
+// reached an "unreachable" branch for U+00A1 to U+0499): each is one line naming the file and
+// the line of the fault (the fuzz target runs them under UBSan).
+TEST(MachineProfile, NonAsciiOutsideTextsIsAnErrorWithTheLine)
+{
+    struct Case {
+        const char* text;
+        const char* start;   // the start of the message
+    };
+    const Case cases[] = {
+        { "a=1=\"\xCE\xBA\"\n", "/machines/test.toml:1: " },
+        { "[t]\na=1=\"\xCE\xBA\"\n", "/machines/test.toml:2: " },
+        { "a={b=1,c=1=\"\xCE\xBA\"}\n", "/machines/test.toml:1: " },
+        { "##158001Prive.D]\nidentify =1\"d\xC8\x8Dive@\n", "/machines/test.toml:2: " },
+        { "# A PC\ni\xEF\xB3\xBF" "dentify = 1\n", "/machines/test.toml:2: " },
+        { "environment = \"dos\\\"\" \xC3\xBC\n", "/machines/test.toml:1: " },
+        { "[\"\xC3\xBC\"]\n", "/machines/test.toml:1: unknown key '\xC3\xBC'" },
+        { "\"d\xC3\xBCmp\" = 1\n", "/machines/test.toml:1: unknown key 'd\xC3\xBCmp'" },
+        { "identify = [\"\xC3\xBC\"]\n", "/machines/test.toml:1: unknown key 'identify'" },
+        { "identify = \"a\"\"\xC3\xBC\"\n", "/machines/test.toml:1: " },
+        { "identify = \"\"\"a\\\xC3\xBC\"\"\"\n", "/machines/test.toml:1: " },
+        { "identify = \"\"\"a\\  \n  \xC2\xA0\"\"\"\n", "/machines/test.toml:1: unknown key 'identify'" },
+    };
+    for (auto& bad : cases) {
+        auto profile = parse_machine_profile(bad.text, kFile);
+        ASSERT_FALSE(profile) << bad.text;
+        EXPECT_EQ(profile.error().message.rfind(bad.start, 0), 0u) << bad.text << ": " << profile.error().message;
+        EXPECT_EQ(profile.error().message.find('\n'), std::string::npos) << profile.error().message;
+    }
+}
+
+TEST(MachineProfile, BytesThatAreNotUtf8AreRefusedWithTheLine)
+{
+    // The second was found by the profile fuzz target: the parser's own message for a text
+    // that is not UTF-8 read outside the text.
+    const char* texts[] = {
+        "# ok\nenvironment = 'dos\x92'\n",
+        "# ok\na={a={b=',c=\x92\"={b=',c=\x92" "a={a={b=',c=\x92\"=\xCE\xB1\"\xCE\xBA\"\n}``\n",
+        "# ok\nenvironment = \"\xED\xA0\x80\"\n",   // a surrogate
+        "# ok\n# \xC0\xAF\n",                         // an overlong '/'
+    };
+    for (const char* text : texts) {
+        auto profile = parse_machine_profile(text, kFile);
+        ASSERT_FALSE(profile) << text;
+        EXPECT_EQ(profile.error().message, "/machines/test.toml:2: not UTF-8 text") << text;
+    }
+}
+
+TEST(MachineProfile, ControlCharactersInMessagesAreShownAsEscapes)
+{
+    // A key or a value the terminal would take as a command ("ESC ] 2 ; title BEL", CSI).
+    auto key = parse_machine_profile("\"\\u001B]2;PWNED\\u0007\" = 1\n", kFile);
+    ASSERT_FALSE(key);
+    EXPECT_EQ(key.error().message, "/machines/test.toml:1: unknown key '\\x1B]2;PWNED\\x07'");
+    auto value = parse_machine_profile("environment = \"\\u009B2J\"\n", kFile);
+    ASSERT_FALSE(value);
+    EXPECT_EQ(value.error().message,
+        "/machines/test.toml:1: environment \"\\u009B2J\" is not one of dos, windows, desqview, windows+desqview");
+}
+
+TEST(MachineProfile, DeepNestingIsRefusedBeforeParsing)
+{
+    std::string deep = "a = " + std::string(kMaxProfileBytes - 8, '[') + "\n";
+    auto profile = parse_machine_profile(deep, kFile);
+    ASSERT_FALSE(profile);
+    EXPECT_EQ(profile.error().message, "/machines/test.toml:1: brackets nested more than 64 deep");
+    auto shallow = parse_machine_profile("a = [[[1]]]\n", kFile);
+    ASSERT_FALSE(shallow);
+    EXPECT_EQ(shallow.error().message, "/machines/test.toml:1: unknown key 'a'");
 }
 
 TEST(MachineProfile, AMissingFileNamesTheFileAndTheCause)

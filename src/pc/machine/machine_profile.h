@@ -6,6 +6,7 @@
 #include "pc/speaker/speaker.h"
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,11 +46,15 @@ struct MachineProfile {
     CmosProfile cmos;
 };
 
+/// A profile is a few hundred bytes; one over this is refused without reading the rest.
+inline constexpr std::size_t kMaxProfileBytes = 1024 * 1024;
+
 /// Parse a profile. Relative paths are taken from the profile's folder. Every error names
 /// the file, the line and the cause ("demo.toml:12: drive.C: unknown key 'idenitfy'").
 Result<MachineProfile> load_machine_profile(const std::filesystem::path& file);
 
-/// Parse profile text as if read from `file` (for tests and the fuzzer).
+/// Parse profile text as if read from `file` (for tests and the fuzzer). Any bytes give a
+/// profile or an error; texts and comments may hold UTF-8, and a byte-order mark is skipped.
 Result<MachineProfile> parse_machine_profile(std::string_view text, const std::filesystem::path& file);
 
 }
