@@ -1,0 +1,69 @@
+#include "pc/system/answer_waits.h"
+
+#include <optional>
+#include <poll.h>
+
+namespace quorbel::pc {
+
+namespace {
+
+std::optional<std::chrono::microseconds> g_limit;
+int g_shortened = 0;
+
+bool any_readable_now(int fd_count, const fd_set& readable)
+{
+    for (int fd = 0; fd < fd_count; ++fd) {
+        if (!FD_ISSET(fd, &readable))
+            continue;
+        pollfd watched { fd, POLLIN, 0 };
+        if (::poll(&watched, 1, 0) > 0)
+            return true;
+    }
+    return false;
+}
+
+}
+
+ShortAnswerWaits::ShortAnswerWaits(std::chrono::microseconds limit)
+{
+    g_limit = limit;
+}
+
+ShortAnswerWaits::~ShortAnswerWaits()
+{
+    g_limit.reset();
+}
+
+int ShortAnswerWaits::waits_shortened()
+{
+    return g_shortened;
+}
+
+int select_for_answer(int fd_count, fd_set* readable, fd_set* writable, fd_set* failed, timeval* timeout)
+{
+    std::optional<timespec> wait;
+    if (timeout)
+        wait = timespec { timeout->tv_sec, static_cast<long>(timeout->tv_usec) * 1000 };
+    bool waits = timeout && (timeout->tv_sec > 0 || timeout->tv_usec > 0);
+    if (g_limit && waits && readable && !writable && !failed) {
+        ++g_shortened;
+        if (any_readable_now(fd_count, *readable)) {
+            FD_ZERO(readable);
+            return 0;
+        }
+        auto asked = std::chrono::seconds(timeout->tv_sec) + std::chrono::microseconds(timeout->tv_usec);
+        auto limited = std::min<std::chrono::microseconds>(asked, *g_limit);
+        wait = timespec { static_cast<time_t>(limited.count() / 1'000'000),
+            static_cast<long>(limited.count() % 1'000'000) * 1000 };
+    }
+    // pselect, not select: this function stands in for select() itself.
+    return ::pselect(fd_count, readable, writable, failed, wait ? &*wait : nullptr, nullptr);
+}
+
+}
+
+// The linker sends every call of select() here (-Wl,--wrap=select).
+extern "C" int __wrap_select(int fd_count, fd_set* readable, fd_set* writable, fd_set* failed, timeval* timeout)
+{
+    return quorbel::pc::select_for_answer(fd_count, readable, writable, failed, timeout);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// A terminal library that asks the terminal a question (ENQ, ESC [ > c) and select()s on standard
+// input for the answer waits its whole timeout on a terminal that never answers (a Linux console,
+// a serial line, a bare pty): up to three quarters of a second before the first frame. It also
+// takes a key already typed for the answer. The program is linked with `--wrap=select`, so the
+// library's select() calls come here; while a `ShortAnswerWaits` lives they wait briefly.
+
+#include <chrono>
+#include <sys/select.h>
+
+namespace quorbel::pc {
+
+class ShortAnswerWaits {
+public:
+    /// From now on a select() with a timeout waits at most `limit`, and one whose descriptors
+    /// are already readable returns 0 (no answer) without marking them: the bytes waiting are
+    /// keys typed ahead, left for the keyboard to read.
+    explicit ShortAnswerWaits(std::chrono::microseconds limit);
+    /// select() waits its full timeout again.
+    ~ShortAnswerWaits();
+    ShortAnswerWaits(const ShortAnswerWaits&) = delete;
+    ShortAnswerWaits& operator=(const ShortAnswerWaits&) = delete;
+
+    /// How many waits were cut short since the program started.
+    static int waits_shortened();
+};
+
+/// select() as the program's libraries see it: as the C library's, but for the above.
+int select_for_answer(int fd_count, fd_set* readable, fd_set* writable, fd_set* failed, timeval* timeout);
+
+}
