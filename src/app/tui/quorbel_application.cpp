@@ -73,19 +73,21 @@ void QuorbelApplication::processExternalUserEvent()
     finalcut::FKeyboard::setReadBlockingTime(0);
     auto& keyboard = finalcut::FKeyboard::getInstance();
     auto entered = Clock::now();
-    if (!keyboard.hasPendingInput() && !keyboard.hasDataInQueue()) {
-        auto wake = std::max(next_wake(entered), entered + kToolkitRound);
-        auto state = pc::wait_for_input(finalcut::FTermios::getStdIn(), pc::TerminalSignals::wake_fd(),
-            std::chrono::duration_cast<std::chrono::microseconds>(wake - entered));
-        if (state == pc::InputWait::Gone) {
-            m_terminal_gone = true;
-            quit();
-            return;
-        }
-        if (pc::TerminalSignals::caught() != 0) {
-            quit();
-            return;
-        }
+    // Input the toolkit has yet to take: only a look, which still sees a terminal that hung
+    // up (readable for ever, with nothing to read: the toolkit would take it for a key).
+    auto wake = keyboard.hasPendingInput() || keyboard.hasDataInQueue()
+        ? entered
+        : std::max(next_wake(entered), entered + kToolkitRound);
+    auto state = pc::wait_for_input(finalcut::FTermios::getStdIn(), pc::TerminalSignals::wake_fd(),
+        std::chrono::duration_cast<std::chrono::microseconds>(wake - entered));
+    if (state == pc::InputWait::Gone) {
+        m_terminal_gone = true;
+        quit();
+        return;
+    }
+    if (pc::TerminalSignals::caught() != 0) {
+        quit();
+        return;
     }
     std::this_thread::sleep_until(entered + kToolkitRound);
 }
