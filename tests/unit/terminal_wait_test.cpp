@@ -64,6 +64,32 @@ TEST(ShortAnswerWaits, AWaitForAnAnswerThatNeverComesEnds)
     EXPECT_EQ(ShortAnswerWaits::waits_shortened(), before + 1);
 }
 
+TEST(ShortAnswerWaits, ATerminalThatLeftTwoQuestionsUnansweredIsNotWaitedForAgain)
+{
+    Pipe terminal;
+    ShortAnswerWaits short_waits(5ms);
+    EXPECT_EQ(ShortAnswerWaits::next_wait(), 5ms);
+    EXPECT_EQ(select_one(terminal.fds[0], 1), 0);   // ENQ: most terminals say nothing
+    EXPECT_EQ(ShortAnswerWaits::next_wait(), 5ms);
+    EXPECT_EQ(select_one(terminal.fds[0], 1), 0);   // ESC [ > c: a silent terminal
+    EXPECT_EQ(ShortAnswerWaits::next_wait(), 0ms);
+    EXPECT_EQ(select_one(terminal.fds[0], 1), 0);
+    EXPECT_EQ(ShortAnswerWaits::next_wait(), 0ms);
+}
+
+TEST(ShortAnswerWaits, ATerminalStartedAgainIsAskedAfresh)
+{
+    Pipe terminal;
+    {
+        ShortAnswerWaits first(5ms);
+        select_one(terminal.fds[0], 1);
+        select_one(terminal.fds[0], 1);
+        ASSERT_EQ(ShortAnswerWaits::next_wait(), 0ms);
+    }
+    ShortAnswerWaits again(5ms);
+    EXPECT_EQ(ShortAnswerWaits::next_wait(), 5ms);
+}
+
 TEST(ShortAnswerWaits, WithoutThemSelectIsTheCLibrarys)
 {
     Pipe answer;

@@ -9,6 +9,8 @@ namespace {
 
 std::optional<std::chrono::microseconds> g_limit;
 int g_shortened = 0;
+int g_unanswered_in_a_row = 0;
+constexpr int kSilentAfter = 2;   // ENQ goes unanswered on most terminals; ESC [ > c does not
 
 bool any_readable_now(int fd_count, const fd_set& readable)
 {
@@ -27,6 +29,7 @@ bool any_readable_now(int fd_count, const fd_set& readable)
 ShortAnswerWaits::ShortAnswerWaits(std::chrono::microseconds limit)
 {
     g_limit = limit;
+    g_unanswered_in_a_row = 0;
 }
 
 ShortAnswerWaits::~ShortAnswerWaits()
@@ -37,6 +40,13 @@ ShortAnswerWaits::~ShortAnswerWaits()
 int ShortAnswerWaits::waits_shortened()
 {
     return g_shortened;
+}
+
+std::chrono::microseconds ShortAnswerWaits::next_wait()
+{
+    if (!g_limit)
+        return std::chrono::microseconds::max();
+    return g_unanswered_in_a_row >= kSilentAfter ? std::chrono::microseconds(0) : *g_limit;
 }
 
 int select_for_answer(int fd_count, fd_set* readable, fd_set* writable, fd_set* failed, timeval* timeout)
@@ -52,9 +62,12 @@ int select_for_answer(int fd_count, fd_set* readable, fd_set* writable, fd_set* 
             return 0;
         }
         auto asked = std::chrono::seconds(timeout->tv_sec) + std::chrono::microseconds(timeout->tv_usec);
-        auto limited = std::min<std::chrono::microseconds>(asked, *g_limit);
-        wait = timespec { static_cast<time_t>(limited.count() / 1'000'000),
+        auto limited = std::min<std::chrono::microseconds>(asked, ShortAnswerWaits::next_wait());
+        timespec short_wait { static_cast<time_t>(limited.count() / 1'000'000),
             static_cast<long>(limited.count() % 1'000'000) * 1000 };
+        int answered = ::pselect(fd_count, readable, writable, failed, &short_wait, nullptr);
+        g_unanswered_in_a_row = answered == 0 ? g_unanswered_in_a_row + 1 : 0;
+        return answered;
     }
     // pselect, not select: this function stands in for select() itself.
     return ::pselect(fd_count, readable, writable, failed, wait ? &*wait : nullptr, nullptr);

@@ -14,7 +14,8 @@ class ShortAnswerWaits {
 public:
     /// From now on a select() with a timeout waits at most `limit`, and one whose descriptors
     /// are already readable returns 0 (no answer) without marking them: the bytes waiting are
-    /// keys typed ahead, left for the keyboard to read.
+    /// keys typed ahead, left for the keyboard to read. A terminal that left two questions in a
+    /// row unanswered answers none: later questions are not waited for.
     explicit ShortAnswerWaits(std::chrono::microseconds limit);
     /// select() waits its full timeout again.
     ~ShortAnswerWaits();
@@ -23,6 +24,8 @@ public:
 
     /// How many waits were cut short since the program started.
     static int waits_shortened();
+    /// How long the next question's answer is waited for.
+    static std::chrono::microseconds next_wait();
 };
 
 /// select() as the program's libraries see it: as the C library's, but for the above.
