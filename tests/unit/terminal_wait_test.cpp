@@ -77,6 +77,20 @@ TEST(ShortAnswerWaits, ATerminalThatLeftTwoQuestionsUnansweredIsNotWaitedForAgai
     EXPECT_EQ(ShortAnswerWaits::next_wait(), 0ms);
 }
 
+TEST(ShortAnswerWaits, AKnownAnsweringTerminalGetsTheLongerWaitFromTheSecondQuestionOn)
+{
+    Pipe terminal;
+    ShortAnswerWaits short_waits(5ms, 200ms);
+    EXPECT_EQ(ShortAnswerWaits::next_wait(), 5ms);
+    ASSERT_EQ(::write(terminal.fds[1], "k", 1), 1);
+    EXPECT_EQ(select_one(terminal.fds[0], 1), 0) << "a byte already there is a key, not an answer";
+    EXPECT_EQ(ShortAnswerWaits::next_wait(), 5ms) << "a look that found a key asks nothing";
+    char key;
+    ASSERT_EQ(::read(terminal.fds[0], &key, 1), 1);
+    EXPECT_EQ(select_one(terminal.fds[0], 1), 0);   // ENQ, unanswered
+    EXPECT_EQ(ShortAnswerWaits::next_wait(), 200ms);
+}
+
 TEST(ShortAnswerWaits, ATerminalStartedAgainIsAskedAfresh)
 {
     Pipe terminal;

@@ -4,6 +4,7 @@
 #include "pc/system/terminal_input.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 namespace quorbel {
@@ -37,7 +38,9 @@ void QuorbelApplication::initTerminal()
     // Alt key come from TERM and terminfo either way; the answers only refine quirks.
     pc::HeldSignals held;   // the toolkit installs its own handlers, which abort (exit 134)
     {
-        pc::ShortAnswerWaits short_waits(kAnswerWait);
+        const char* tmux = std::getenv("TMUX");
+        pc::ShortAnswerWaits short_waits(kAnswerWait,
+            tmux && *tmux ? std::optional(kAnswerWaitInTmux) : std::nullopt);
         finalcut::FApplication::initTerminal();
     }
     m_signals.catch_again();

@@ -22,6 +22,10 @@ public:
     /// terminal answers within a millisecond, and five queries at most stay under the first
     /// frame's 30 ms.
     static constexpr std::chrono::microseconds kAnswerWait { 5000 };
+    /// Inside tmux, which always answers ESC [ > c, the questions after the first may wait this
+    /// long: an answer that came after the wait would reach the keyboard as an unknown sequence,
+    /// which the toolkit holds for 100 ms and drops together with a key typed meanwhile.
+    static constexpr std::chrono::microseconds kAnswerWaitInTmux { 200000 };
 
 protected:
     /// The toolkit's terminal set-up, with its waits for answers cut short and the signals

@@ -8,6 +8,8 @@ namespace quorbel::pc {
 namespace {
 
 std::optional<std::chrono::microseconds> g_limit;
+std::optional<std::chrono::microseconds> g_later_limit;
+int g_questions = 0;
 int g_shortened = 0;
 int g_unanswered_in_a_row = 0;
 constexpr int kSilentAfter = 2;   // ENQ goes unanswered on most terminals; ESC [ > c does not
@@ -26,9 +28,11 @@ bool any_readable_now(int fd_count, const fd_set& readable)
 
 }
 
-ShortAnswerWaits::ShortAnswerWaits(std::chrono::microseconds limit)
+ShortAnswerWaits::ShortAnswerWaits(std::chrono::microseconds limit, std::optional<std::chrono::microseconds> later)
 {
     g_limit = limit;
+    g_later_limit = later;
+    g_questions = 0;
     g_unanswered_in_a_row = 0;
 }
 
@@ -46,7 +50,9 @@ std::chrono::microseconds ShortAnswerWaits::next_wait()
 {
     if (!g_limit)
         return std::chrono::microseconds::max();
-    return g_unanswered_in_a_row >= kSilentAfter ? std::chrono::microseconds(0) : *g_limit;
+    if (g_unanswered_in_a_row >= kSilentAfter)
+        return std::chrono::microseconds(0);
+    return g_questions > 0 && g_later_limit ? *g_later_limit : *g_limit;
 }
 
 int select_for_answer(int fd_count, fd_set* readable, fd_set* writable, fd_set* failed, timeval* timeout)
@@ -67,6 +73,7 @@ int select_for_answer(int fd_count, fd_set* readable, fd_set* writable, fd_set* 
             static_cast<long>(limited.count() % 1'000'000) * 1000 };
         int answered = ::pselect(fd_count, readable, writable, failed, &short_wait, nullptr);
         g_unanswered_in_a_row = answered == 0 ? g_unanswered_in_a_row + 1 : 0;
+        ++g_questions;
         return answered;
     }
     // pselect, not select: this function stands in for select() itself.

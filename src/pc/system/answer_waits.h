@@ -6,6 +6,7 @@
 // library's select() calls come here; while a `ShortAnswerWaits` lives they wait briefly.
 
 #include <chrono>
+#include <optional>
 #include <sys/select.h>
 
 namespace quorbel::pc {
@@ -16,7 +17,10 @@ public:
     /// are already readable returns 0 (no answer) without marking them: the bytes waiting are
     /// keys typed ahead, left for the keyboard to read. A terminal that left two questions in a
     /// row unanswered answers none: later questions are not waited for.
-    explicit ShortAnswerWaits(std::chrono::microseconds limit);
+    /// `later`, if given, is the limit from the second question on, for a terminal known to
+    /// answer (the first, ENQ, goes unanswered on nearly every terminal).
+    explicit ShortAnswerWaits(std::chrono::microseconds limit,
+        std::optional<std::chrono::microseconds> later = std::nullopt);
     /// select() waits its full timeout again.
     ~ShortAnswerWaits();
     ShortAnswerWaits(const ShortAnswerWaits&) = delete;
