@@ -46,19 +46,29 @@ TEST(ShortAnswerWaits, AKeyTypedAheadIsNotTakenForTheAnswer)
     Pipe keys;
     ASSERT_EQ(::write(keys.fds[1], "\033d", 2), 2);
     {
-        ShortAnswerWaits short_waits(5ms);
+        ShortAnswerWaits short_waits(keys.fds[0], 5ms);
         EXPECT_EQ(select_one(keys.fds[0], 1), 0) << "no answer: the bytes are keys";
+        EXPECT_EQ(select_one(keys.fds[0], 1), 0) << "nor for a later question";
     }
     char read_back[2] {};
     ASSERT_EQ(::read(keys.fds[0], read_back, 2), 2);
     EXPECT_EQ(std::string(read_back, 2), "\033d");
 }
 
+TEST(ShortAnswerWaits, AnAnswerBackBeforeTheLibraryLooksIsStillAnAnswer)
+{
+    Pipe terminal;
+    ShortAnswerWaits short_waits(terminal.fds[0], 5ms);
+    // tmux can answer ESC [ > c between the library's write and its select().
+    ASSERT_EQ(::write(terminal.fds[1], "\033[>84;0;0c", 11), 11);
+    EXPECT_EQ(select_one(terminal.fds[0], 1), 1);
+}
+
 TEST(ShortAnswerWaits, AWaitForAnAnswerThatNeverComesEnds)
 {
     Pipe silent;
     int before = ShortAnswerWaits::waits_shortened();
-    ShortAnswerWaits short_waits(5ms);
+    ShortAnswerWaits short_waits(silent.fds[0], 5ms);
     // An hour asked for: the test's own time limit would catch a wait of that length.
     EXPECT_EQ(select_one(silent.fds[0], 3600), 0);
     EXPECT_EQ(ShortAnswerWaits::waits_shortened(), before + 1);
@@ -67,7 +77,7 @@ TEST(ShortAnswerWaits, AWaitForAnAnswerThatNeverComesEnds)
 TEST(ShortAnswerWaits, ATerminalThatLeftTwoQuestionsUnansweredIsNotWaitedForAgain)
 {
     Pipe terminal;
-    ShortAnswerWaits short_waits(5ms);
+    ShortAnswerWaits short_waits(terminal.fds[0], 5ms);
     EXPECT_EQ(ShortAnswerWaits::next_wait(), 5ms);
     EXPECT_EQ(select_one(terminal.fds[0], 1), 0);   // ENQ: most terminals say nothing
     EXPECT_EQ(ShortAnswerWaits::next_wait(), 5ms);
@@ -80,13 +90,8 @@ TEST(ShortAnswerWaits, ATerminalThatLeftTwoQuestionsUnansweredIsNotWaitedForAgai
 TEST(ShortAnswerWaits, AKnownAnsweringTerminalGetsTheLongerWaitFromTheSecondQuestionOn)
 {
     Pipe terminal;
-    ShortAnswerWaits short_waits(5ms, 200ms);
+    ShortAnswerWaits short_waits(terminal.fds[0], 5ms, 200ms);
     EXPECT_EQ(ShortAnswerWaits::next_wait(), 5ms);
-    ASSERT_EQ(::write(terminal.fds[1], "k", 1), 1);
-    EXPECT_EQ(select_one(terminal.fds[0], 1), 0) << "a byte already there is a key, not an answer";
-    EXPECT_EQ(ShortAnswerWaits::next_wait(), 5ms) << "a look that found a key asks nothing";
-    char key;
-    ASSERT_EQ(::read(terminal.fds[0], &key, 1), 1);
     EXPECT_EQ(select_one(terminal.fds[0], 1), 0);   // ENQ, unanswered
     EXPECT_EQ(ShortAnswerWaits::next_wait(), 200ms);
 }
@@ -95,12 +100,12 @@ TEST(ShortAnswerWaits, ATerminalStartedAgainIsAskedAfresh)
 {
     Pipe terminal;
     {
-        ShortAnswerWaits first(5ms);
+        ShortAnswerWaits first(terminal.fds[0], 5ms);
         select_one(terminal.fds[0], 1);
         select_one(terminal.fds[0], 1);
         ASSERT_EQ(ShortAnswerWaits::next_wait(), 0ms);
     }
-    ShortAnswerWaits again(5ms);
+    ShortAnswerWaits again(terminal.fds[0], 5ms);
     EXPECT_EQ(ShortAnswerWaits::next_wait(), 5ms);
 }
 
@@ -113,7 +118,7 @@ TEST(ShortAnswerWaits, WithoutThemSelectIsTheCLibrarys)
     FD_ZERO(&readable);
     FD_SET(answer.fds[0], &readable);
     timeval zero { 0, 0 };
-    ShortAnswerWaits short_waits(5ms);
+    ShortAnswerWaits short_waits(answer.fds[0], 5ms);
     EXPECT_EQ(select_for_answer(answer.fds[0] + 1, &readable, nullptr, nullptr, &zero), 1)
         << "a look without a wait is no question to the terminal";
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <thread>
+#include <unistd.h>
 
 namespace quorbel {
 
@@ -39,7 +40,7 @@ void QuorbelApplication::initTerminal()
     pc::HeldSignals held;   // the toolkit installs its own handlers, which abort (exit 134)
     {
         const char* tmux = std::getenv("TMUX");
-        pc::ShortAnswerWaits short_waits(kAnswerWait,
+        pc::ShortAnswerWaits short_waits(STDIN_FILENO, kAnswerWait,
             tmux && *tmux ? std::optional(kAnswerWaitInTmux) : std::nullopt);
         finalcut::FApplication::initTerminal();
     }

@@ -11,25 +11,23 @@ std::optional<std::chrono::microseconds> g_limit;
 std::optional<std::chrono::microseconds> g_later_limit;
 int g_questions = 0;
 int g_shortened = 0;
+bool g_keys_waiting = false;
 int g_unanswered_in_a_row = 0;
 constexpr int kSilentAfter = 2;   // ENQ goes unanswered on most terminals; ESC [ > c does not
 
-bool any_readable_now(int fd_count, const fd_set& readable)
+bool readable_now(int fd)
 {
-    for (int fd = 0; fd < fd_count; ++fd) {
-        if (!FD_ISSET(fd, &readable))
-            continue;
-        pollfd watched { fd, POLLIN, 0 };
-        if (::poll(&watched, 1, 0) > 0)
-            return true;
-    }
-    return false;
+    pollfd watched { fd, POLLIN, 0 };
+    return ::poll(&watched, 1, 0) > 0 && (watched.revents & POLLIN);
 }
 
 }
 
-ShortAnswerWaits::ShortAnswerWaits(std::chrono::microseconds limit, std::optional<std::chrono::microseconds> later)
+ShortAnswerWaits::ShortAnswerWaits(int terminal_fd, std::chrono::microseconds limit,
+    std::optional<std::chrono::microseconds> later)
 {
+    // Looked at once, before the first question: an answer can be back before a later look.
+    g_keys_waiting = readable_now(terminal_fd);
     g_limit = limit;
     g_later_limit = later;
     g_questions = 0;
@@ -63,7 +61,7 @@ int select_for_answer(int fd_count, fd_set* readable, fd_set* writable, fd_set* 
     bool waits = timeout && (timeout->tv_sec > 0 || timeout->tv_usec > 0);
     if (g_limit && waits && readable && !writable && !failed) {
         ++g_shortened;
-        if (any_readable_now(fd_count, *readable)) {
+        if (g_keys_waiting) {
             FD_ZERO(readable);
             return 0;
         }

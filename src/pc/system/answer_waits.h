@@ -13,13 +13,13 @@ namespace quorbel::pc {
 
 class ShortAnswerWaits {
 public:
-    /// From now on a select() with a timeout waits at most `limit`, and one whose descriptors
-    /// are already readable returns 0 (no answer) without marking them: the bytes waiting are
-    /// keys typed ahead, left for the keyboard to read. A terminal that left two questions in a
-    /// row unanswered answers none: later questions are not waited for.
+    /// From now on a select() with a timeout waits at most `limit`. If `terminal_fd` has bytes
+    /// waiting now, before any question is asked, they are keys typed ahead: every select()
+    /// then returns 0 (no answer) at once, leaving them for the keyboard to read. A terminal that
+    /// left two questions in a row unanswered answers none: later questions are not waited for.
     /// `later`, if given, is the limit from the second question on, for a terminal known to
     /// answer (the first, ENQ, goes unanswered on nearly every terminal).
-    explicit ShortAnswerWaits(std::chrono::microseconds limit,
+    ShortAnswerWaits(int terminal_fd, std::chrono::microseconds limit,
         std::optional<std::chrono::microseconds> later = std::nullopt);
     /// select() waits its full timeout again.
     ~ShortAnswerWaits();
