@@ -19,8 +19,8 @@ public:
     bool terminal_gone() const { return m_terminal_gone; }
 
     /// How long the toolkit may wait for the terminal to answer one start-up query: a local
-    /// terminal answers within a millisecond, and five queries at most stay under the first
-    /// frame's 30 ms.
+    /// terminal answers within a millisecond, and a silent one costs two such waits (none after
+    /// two unanswered), well inside the first frame's 30 ms.
     static constexpr std::chrono::microseconds kAnswerWait { 5000 };
     /// Inside tmux, which always answers ESC [ > c, the questions after the first may wait this
     /// long: an answer that came after the wait would reach the keyboard as an unknown sequence,
