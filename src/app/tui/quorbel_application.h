@@ -21,7 +21,7 @@ public:
     /// How long the toolkit may wait for the terminal to answer one start-up query: a local
     /// terminal answers within a millisecond, and a silent one costs two such waits (none after
     /// two unanswered), well inside the first frame's 30 ms.
-    static constexpr std::chrono::microseconds kAnswerWait { 5000 };
+    static constexpr std::chrono::microseconds kAnswerWait { 3000 };
     /// Inside tmux, which always answers ESC [ > c, the questions after the first may wait this
     /// long: an answer that came after the wait would reach the keyboard as an unknown sequence,
     /// which the toolkit holds for 100 ms and drops together with a key typed meanwhile.
