@@ -19,6 +19,10 @@ endif()
 # section of its own), the symbol hash tables optimised.
 target_link_options(quorbel PRIVATE -Wl,--gc-sections -Wl,-O1)
 
+# FINAL CUT's select() calls go to the program's own hook (src/pc/system/select_hook.cpp),
+# which cuts the toolkit's start-up waits for terminal answers short.
+target_sources(quorbel PRIVATE ${PROJECT_SOURCE_DIR}/src/pc/system/select_hook.cpp)
+
 if(QUORBEL_STATIC)
   # Every archive the static link takes, and the Debian package that ships it.
   set(quorbel_static_archives
@@ -53,12 +57,17 @@ if(QUORBEL_STATIC)
   # glibc at run time: no path of the program calls it (strace of the full-screen program, HOME
   # set or not); the terminal, locale and terminfo are plain files to a static program too.
   target_link_options(quorbel PRIVATE -static)
+  # The static libfinal's select() calls are renamed to the hook at link time.
+  target_compile_definitions(quorbel PRIVATE QUORBEL_SELECT_BY_WRAP)
+  target_link_options(quorbel PRIVATE -Wl,--wrap=select)
   message(STATUS "Quorbel: linking fully statically (QUORBEL_STATIC=ON): FINAL CUT, terminfo, gpm, "
     "the C++ runtime and glibc go inside the program")
 else()
   # Only the libraries the program calls are recorded as needed (gpm and terminfo come in with
   # libfinal, not with the program); RELRO as Debian's hardening asks.
   target_link_options(quorbel PRIVATE -Wl,--as-needed -Wl,-z,relro)
+  # The shared libfinal's select() calls bind to the program's exported hook.
+  target_link_options(quorbel PRIVATE -Wl,--export-dynamic-symbol=select)
   message(STATUS "Quorbel: linking dynamically against the system's libraries "
     "(libfinal ${FINALCUT_VERSION}, libstdc++, libc); -DQUORBEL_STATIC=ON for a static program")
 endif()

@@ -1,4 +1,4 @@
-// SIGTERM, SIGINT and SIGHUP sent to the full-screen program in a real terminal (tmux): it ends
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT sent to the full-screen program in a real terminal (tmux): it ends
 // with 128 + the signal, and the pane is as before: the same stty modes, the normal screen, the
 // cursor shown, no mouse or keypad mode left on.
 
@@ -82,7 +82,8 @@ TEST_P(TuiSignal, EndsWith128PlusTheSignalAndTheTerminalIsAsBefore)
 INSTANTIATE_TEST_SUITE_P(Signals, TuiSignal,
     testing::Values(SignalCase { SIGTERM, {}, "" },
         SignalCase { SIGINT, { "M-d", "c" }, "Parameters of Drive [C]" },
-        SignalCase { SIGHUP, { "M-d", "c", "M-c" }, "Store into CMOS" }),
+        SignalCase { SIGHUP, { "M-d", "c", "M-c" }, "Store into CMOS" },
+        SignalCase { SIGQUIT, { "M-d" }, "Drive C" }),
     [](const testing::TestParamInfo<SignalCase>& info) {
         return std::string(sigabbrev_np(info.param.signal_number));
     });

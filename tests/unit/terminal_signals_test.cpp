@@ -1,4 +1,4 @@
-// SIGINT, SIGTERM and SIGHUP are noted, not acted on: the program ends by itself with 128 + the
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT are noted, not acted on: the program ends by itself with 128 + the
 // signal, after a file being written is complete. Each case runs in a child process.
 
 #include "pc/system/terminal_signals.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -63,7 +64,7 @@ TEST_P(TerminalSignalsEach, TheSameSignalAgainEndsTheProgramAtOnce)
     EXPECT_EQ(WTERMSIG(status), signal_number);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalsEach, testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalsEach, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
     [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST(TerminalSignals, OnlyTheFirstSignalCounts)
@@ -76,6 +77,53 @@ TEST(TerminalSignals, OnlyTheFirstSignalCounts)
     });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
+}
+
+TEST(TerminalSignals, ASignalLeftPendingByTheParentArrivesAtOnce)
+{
+    int status = in_child([] {
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        ::sigprocmask(SIG_BLOCK, &term, nullptr);   // as a parent may leave it across exec
+        ::raise(SIGTERM);
+        TerminalSignals signals;
+        ::_exit(TerminalSignals::exit_code(0));
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+}
+
+TEST(TerminalSignals, HeldSignalsArriveWhenReleasedToTheHandlersThenInstalled)
+{
+    int status = in_child([] {
+        TerminalSignals signals;
+        {
+            HeldSignals held;
+            ::raise(SIGINT);
+            if (TerminalSignals::caught() != 0)
+                ::_exit(97);   // not held
+            ::signal(SIGINT, SIG_DFL);   // another library's handler meanwhile
+            signals.catch_again();
+        }
+        ::_exit(TerminalSignals::exit_code(0));
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+}
+
+TEST(TerminalSignals, TheWakeDescriptorTurnsReadableWithTheSignal)
+{
+    int status = in_child([] {
+        TerminalSignals signals;
+        pollfd wake { TerminalSignals::wake_fd(), POLLIN, 0 };
+        if (wake.fd < 0 || ::poll(&wake, 1, 0) != 0)
+            ::_exit(97);
+        ::raise(SIGHUP);
+        ::_exit(::poll(&wake, 1, 0) == 1 ? 0 : 96);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(TerminalSignals, TheEarlierHandlersComeBack)

@@ -82,8 +82,9 @@ public:
     TQuorbelApp(finalcut::FWidget* application, quorbel::pc::Machine& machine);
     ~TQuorbelApp() override;
 
-    /// Runs the event loop until cmQuit ends it.
-    void run();
+    /// Runs the event loop until cmQuit ends it; the toolkit's exit code (not 0 when it could
+    /// not start).
+    int run();
 
     /// Menu and status-line commands; a cmHelp that reaches the application beeps once.
     virtual void handleEvent(TEvent& event);

@@ -53,11 +53,11 @@ void TQuorbelApp::initStatusLine()
     m_statusLine = std::make_unique<quorbel::StatusLine>(this);
 }
 
-void TQuorbelApp::run()
+int TQuorbelApp::run()
 {
     show();
     markShortcutsByColour();
-    finalcut::FApplication::getApplicationObject()->exec();
+    return finalcut::FApplication::getApplicationObject()->exec();
 }
 
 void TQuorbelApp::postCommand(std::uint16_t command)
