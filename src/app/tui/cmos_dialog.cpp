@@ -50,12 +50,8 @@ protected:
     void initLayout() override
     {
         m_question.place(TRect(2, 2, 38, 3));
-        for (std::size_t i = 0; i < m_labels.size(); ++i) {
-            const int row = 4 + static_cast<int>(i);
-            const int width = static_cast<int>(m_values[i].text().size());
-            m_labels[i].place(TRect(2, row, 24, row + 1));
-            m_values[i].place(TRect(25, row, 25 + width, row + 1));
-        }
+        for (std::size_t i = 0; i < m_labels.size(); ++i)
+            quorbel::place_labelled_value(m_labels[i], m_values[i], 4 + static_cast<int>(i));
         m_precompLabel.place(TRect(2, 8, 24, 9));
         m_landingLabel.place(TRect(2, 9, 24, 10));
         m_ok.place(TRect(8, 11, 18, 13));

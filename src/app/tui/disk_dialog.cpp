@@ -25,13 +25,8 @@ void TDiskDialog::init()
 
 void TDiskDialog::initLayout()
 {
-    for (std::size_t i = 0; i < quorbel::kDriveRows.size(); ++i) {
-        const int row = quorbel::kDriveRows[i].row;
-        // Each value is exactly as wide as its text.
-        const int width = static_cast<int>(m_values[i].text().size());
-        m_labels[i].place(TRect(2, row, 24, row + 1));
-        m_values[i].place(TRect(25, row, 25 + width, row + 1));
-    }
+    for (std::size_t i = 0; i < quorbel::kDriveRows.size(); ++i)
+        quorbel::place_labelled_value(m_labels[i], m_values[i], quorbel::kDriveRows[i].row);
     m_separator.place(TRect(2, 18, 78, 19));
     m_ok.place(TRect(11, 20, 23, 22));
     m_protocol.place(TRect(33, 20, 45, 22));

@@ -60,4 +60,11 @@ void StaticText::draw()
     print() << finalcut::FPoint { 1, 1 } << glyphs;
 }
 
+void place_labelled_value(StaticText& label, StaticText& value, int row)
+{
+    const int width = static_cast<int>(value.text().size());
+    label.place(TRect(2, row, 24, row + 1));
+    value.place(TRect(25, row, 25 + width, row + 1));
+}
+
 }

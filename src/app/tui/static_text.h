@@ -30,6 +30,10 @@ private:
     std::string m_text;
 };
 
+/// A labelled value on dialog row `row`: the label in columns 2-23, the value from column 25,
+/// exactly as wide as its text.
+void place_labelled_value(StaticText& label, StaticText& value, int row);
+
 /// The colours of entry `entry` of a dialog's palette, taken from the toolkit's theme:
 /// entry 6 is static text, entry 9 the shortcut letter of a label.
 struct ViewColors {
