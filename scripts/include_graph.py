@@ -21,6 +21,8 @@ FORBIDDEN = [
     ("app/core", ("app/cli", "app/tui")),
     ("app/cli", ("app/tui",)),
     ("app/tui", ("app/cli",)),
+    # The toolkit layer adapts FINAL CUT to the program's vocabulary and knows no dialog of it.
+    ("app/tui/toolkit", ("app/tui", "app/cli", "drive")),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

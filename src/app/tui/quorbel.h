@@ -2,10 +2,10 @@
 // Quorbel's classes: the application, its dialogs and views, and the drive record they show.
 
 #include "app/core/beep.h"
-#include "app/tui/command_dialog.h"
-#include "app/tui/menu_bar.h"
-#include "app/tui/static_text.h"
-#include "app/tui/tv_types.h"
+#include "app/tui/toolkit/command_dialog.h"
+#include "app/tui/toolkit/menu_bar.h"
+#include "app/tui/toolkit/static_text.h"
+#include "app/tui/toolkit/tv_types.h"
 
 #include "drive/disk_params.h"
 #include "pc/machine/machine.h"

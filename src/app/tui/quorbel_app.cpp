@@ -1,9 +1,9 @@
 #include "app/tui/quorbel.h"
 
 #include "drive/drive_probe.h"
-#include "app/tui/glyph_text.h"
+#include "app/tui/toolkit/glyph_text.h"
 #include "hw/cp437.h"
-#include "app/tui/status_line.h"
+#include "app/tui/toolkit/status_line.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "app/tui/tui.h"
 
 #include "app/core/exit_codes.h"
-#include "app/tui/classic_theme.h"
+#include "app/tui/toolkit/classic_theme.h"
 #include "app/tui/quorbel.h"
-#include "app/tui/quorbel_application.h"
+#include "app/tui/toolkit/quorbel_application.h"
 #include "pc/system/terminal_input.h"
 #include "pc/system/terminal_signals.h"
 

@@ -1,4 +1,4 @@
-#include "app/tui/menu_bar.h"
+#include "app/tui/toolkit/menu_bar.h"
 
 namespace quorbel {
 

@@ -1,4 +1,4 @@
-#include "app/tui/quorbel_application.h"
+#include "app/tui/toolkit/quorbel_application.h"
 
 #include "pc/system/answer_waits.h"
 #include "pc/system/terminal_input.h"

@@ -1,6 +1,6 @@
-#include "app/tui/static_text.h"
+#include "app/tui/toolkit/static_text.h"
 
-#include "app/tui/glyph_text.h"
+#include "app/tui/toolkit/glyph_text.h"
 
 namespace quorbel {
 

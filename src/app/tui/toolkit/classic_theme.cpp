@@ -1,4 +1,4 @@
-#include "app/tui/classic_theme.h"
+#include "app/tui/toolkit/classic_theme.h"
 
 namespace quorbel {
 

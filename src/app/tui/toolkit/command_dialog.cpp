@@ -1,6 +1,6 @@
-#include "app/tui/command_dialog.h"
+#include "app/tui/toolkit/command_dialog.h"
 
-#include "app/tui/classic_theme.h"
+#include "app/tui/toolkit/classic_theme.h"
 #include "hw/cp437.h"
 
 #include <string>

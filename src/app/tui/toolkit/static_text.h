@@ -1,7 +1,7 @@
 #pragma once
 // A line of text in a dialog, drawn in a colour that its palette picks from the dialog's.
 
-#include "app/tui/tv_types.h"
+#include "app/tui/toolkit/tv_types.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "app/tui/status_line.h"
+#include "app/tui/toolkit/status_line.h"
 
 namespace quorbel {
 

@@ -2,7 +2,7 @@
 // A modal dialog that speaks in command events: its buttons post commands to handleEvent,
 // cmOK and cmCancel end it, and its window flags decide whether it can be moved or closed.
 
-#include "app/tui/tv_types.h"
+#include "app/tui/toolkit/tv_types.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "app/tui/glyph_text.h"
+#include "app/tui/toolkit/glyph_text.h"
 
 #include "hw/cp437.h"
 
