@@ -95,12 +95,10 @@ public:
 
     Result<std::filesystem::path> path_value(const Value& node, const std::string& name) const
     {
-        auto text = string_value(node, name);
-        if (!text)
-            return std::unexpected(text.error());
-        if (text->empty())
+        auto text = QUORBEL_TRY(string_value(node, name));
+        if (text.empty())
             return error_at(node, name + " must not be empty");
-        std::filesystem::path path(*text);
+        std::filesystem::path path(text);
         if (path.is_relative())
             path = m_file.parent_path() / path;
         return path.lexically_normal();
@@ -110,38 +108,31 @@ public:
     Result<Enum> choice(const Value& node, const std::string& name,
         std::initializer_list<std::pair<std::string_view, Enum>> choices) const
     {
-        auto text = string_value(node, name);
-        if (!text)
-            return std::unexpected(text.error());
+        auto text = QUORBEL_TRY(string_value(node, name));
         std::string allowed;
         for (auto& [word, value] : choices) {
-            if (*text == word)
+            if (text == word)
                 return value;
             allowed += (allowed.empty() ? "" : ", ") + std::string(word);
         }
-        return error_at(node, name + " \"" + shown(*text) + "\" is not one of " + allowed);
+        return error_at(node, name + " \"" + shown(text) + "\" is not one of " + allowed);
     }
 
     Result<DriveProfile> drive(const Value& node, const std::string& name) const
     {
         auto& table = node.as_table();
-        if (auto known = only_keys(table, name, { "identify", "device", "busy-reads", "type" }); !known)
-            return std::unexpected(known.error());
+        QUORBEL_TRY(only_keys(table, name, { "identify", "device", "busy-reads", "type" }));
         DriveProfile drive;
         drive.line = static_cast<int>(node.location().line());
         if (auto value = get(table, "identify")) {
-            auto path = path_value(*value, name + ".identify");
-            if (!path)
-                return std::unexpected(path.error());
-            drive.identify = *path;
+            auto path = QUORBEL_TRY(path_value(*value, name + ".identify"));
+            drive.identify = path;
         }
         if (auto value = get(table, "device")) {
-            auto text = string_value(*value, name + ".device");
-            if (!text)
-                return std::unexpected(text.error());
-            if (text->empty())
+            auto text = QUORBEL_TRY(string_value(*value, name + ".device"));
+            if (text.empty())
                 return error_at(*value, name + ".device must not be empty");
-            drive.device = *text;  // a device path is taken as written
+            drive.device = text;  // a device path is taken as written
         }
         if (drive.identify && drive.device)
             return error_at_line(drive.line, name + ": give either identify or device, not both");
@@ -153,11 +144,9 @@ public:
             drive.busy_reads = static_cast<unsigned>(value->as_integer());
         }
         if (auto value = get(table, "type")) {
-            auto type = choice<DeviceType>(*value, name + ".type",
-                { { "ata", DeviceType::Ata }, { "atapi", DeviceType::Atapi } });
-            if (!type)
-                return std::unexpected(type.error());
-            drive.type = *type;
+            auto type = QUORBEL_TRY(choice<DeviceType>(*value, name + ".type",
+                { { "ata", DeviceType::Ata }, { "atapi", DeviceType::Atapi } }));
+            drive.type = type;
         }
         return drive;
     }
@@ -166,38 +155,30 @@ public:
     {
         MachineProfile profile;
         profile.file = m_file;
-        if (auto known = only_keys(root, "", { "environment", "speaker", "ata", "drive", "cmos" }); !known)
-            return std::unexpected(known.error());
+        QUORBEL_TRY(only_keys(root, "", { "environment", "speaker", "ata", "drive", "cmos" }));
 
         if (auto node = get(root, "environment")) {
-            auto environment = choice<Environment>(*node, "environment",
+            auto environment = QUORBEL_TRY(choice<Environment>(*node, "environment",
                 { { "dos", Environment::Dos }, { "windows", Environment::Windows },
                     { "desqview", Environment::DesqView },
-                    { "windows+desqview", Environment::WindowsAndDesqView } });
-            if (!environment)
-                return std::unexpected(environment.error());
-            profile.environment = *environment;
+                    { "windows+desqview", Environment::WindowsAndDesqView } }));
+            profile.environment = environment;
         }
 
         if (auto node = get(root, "speaker")) {
             auto table = node->is_table() ? &node->as_table() : nullptr;
             if (!table)
                 return error_at(*node, "speaker must be a table: [speaker]");
-            if (auto known = only_keys(*table, "speaker", { "output", "log" }); !known)
-                return std::unexpected(known.error());
+            QUORBEL_TRY(only_keys(*table, "speaker", { "output", "log" }));
             if (auto output = get(*table, "output")) {
-                auto value = choice<SpeakerOutput>(*output, "speaker.output",
+                auto value = QUORBEL_TRY(choice<SpeakerOutput>(*output, "speaker.output",
                     { { "console", SpeakerOutput::Console }, { "bell", SpeakerOutput::Bell },
-                        { "log", SpeakerOutput::Log }, { "none", SpeakerOutput::None } });
-                if (!value)
-                    return std::unexpected(value.error());
-                profile.speaker = *value;
+                        { "log", SpeakerOutput::Log }, { "none", SpeakerOutput::None } }));
+                profile.speaker = value;
             }
             if (auto log = get(*table, "log")) {
-                auto path = path_value(*log, "speaker.log");
-                if (!path)
-                    return std::unexpected(path.error());
-                profile.speaker_log = *path;
+                auto path = QUORBEL_TRY(path_value(*log, "speaker.log"));
+                profile.speaker_log = path;
             }
             if (profile.speaker == SpeakerOutput::Log && !profile.speaker_log)
                 return error_at(*node, "speaker: output \"log\" needs log = FILE");
@@ -207,14 +188,11 @@ public:
             auto table = node->is_table() ? &node->as_table() : nullptr;
             if (!table)
                 return error_at(*node, "ata must be a table: [ata]");
-            if (auto known = only_keys(*table, "ata", { "controller" }); !known)
-                return std::unexpected(known.error());
+            QUORBEL_TRY(only_keys(*table, "ata", { "controller" }));
             if (auto controller = get(*table, "controller")) {
-                auto value = choice<AtaController>(*controller, "ata.controller",
-                    { { "piix", AtaController::Piix }, { "none", AtaController::None } });
-                if (!value)
-                    return std::unexpected(value.error());
-                profile.controller = *value;
+                auto value = QUORBEL_TRY(choice<AtaController>(*controller, "ata.controller",
+                    { { "piix", AtaController::Piix }, { "none", AtaController::None } }));
+                profile.controller = value;
             }
         }
 
@@ -229,10 +207,8 @@ public:
                     return error_at(value, "drive." + letter + ": only drives C and D exist");
                 if (!value.is_table())
                     return error_at(value, "drive." + letter + " must be a table: [drive." + letter + "]");
-                auto drive = this->drive(value, "drive." + letter);
-                if (!drive)
-                    return std::unexpected(drive.error());
-                profile.drives[index] = *drive;
+                auto drive = QUORBEL_TRY(this->drive(value, "drive." + letter));
+                profile.drives[index] = drive;
             }
         }
 
@@ -240,19 +216,14 @@ public:
             auto table = node->is_table() ? &node->as_table() : nullptr;
             if (!table)
                 return error_at(*node, "cmos must be a table: [cmos]");
-            if (auto known = only_keys(*table, "cmos", { "image", "device" }); !known)
-                return std::unexpected(known.error());
+            QUORBEL_TRY(only_keys(*table, "cmos", { "image", "device" }));
             if (auto image = get(*table, "image")) {
-                auto path = path_value(*image, "cmos.image");
-                if (!path)
-                    return std::unexpected(path.error());
-                profile.cmos.image = *path;
+                auto path = QUORBEL_TRY(path_value(*image, "cmos.image"));
+                profile.cmos.image = path;
             }
             if (auto device = get(*table, "device")) {
-                auto text = string_value(*device, "cmos.device");
-                if (!text)
-                    return std::unexpected(text.error());
-                profile.cmos.device = *text;
+                auto text = QUORBEL_TRY(string_value(*device, "cmos.device"));
+                profile.cmos.device = text;
             }
             if (profile.cmos.image && profile.cmos.device)
                 return error_at(*node, "cmos: give either image or device, not both");
@@ -330,10 +301,8 @@ Error syntax_error_message(const toml::syntax_error& error, const std::filesyste
 
 Result<MachineProfile> parse_machine_profile(std::string_view text, const std::filesystem::path& file)
 {
-    if (auto nesting = check_nesting(text, file); !nesting)
-        return std::unexpected(nesting.error());
-    if (auto utf8 = check_utf8(text, file); !utf8)
-        return std::unexpected(utf8.error());
+    QUORBEL_TRY(check_nesting(text, file));
+    QUORBEL_TRY(check_utf8(text, file));
     Value root;
     try {
         // The parser skips a UTF-8 byte-order mark at the start.
