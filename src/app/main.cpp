@@ -80,10 +80,11 @@ int finish_output(int code)
     return kExitFailure;
 }
 
-void print_notes(const pc::Machine& machine)
+/// The machine's notes from `first` on.
+void print_notes(const pc::Machine& machine, std::size_t first = 0)
 {
-    for (auto& note : machine.notes)
-        std::fprintf(stderr, "quorbel: %s\n", note.c_str());
+    for (std::size_t index = first; index < machine.notes.size(); ++index)
+        std::fprintf(stderr, "quorbel: %s\n", machine.notes[index].c_str());
 }
 
 }
@@ -209,7 +210,11 @@ int main(int argc, char** argv)
         options.json = json;
         code = run_identify_command(&*machine, options);
     } else {
+        // What the screen noted (why a report could not be written) waits until it has closed.
+        std::size_t before_screen = machine->notes.size();
         code = run_tui(*machine);
+        if (machine_options.verbose)
+            print_notes(*machine, before_screen);
     }
     install_beep_speaker(nullptr);
     return finish_output(code);

@@ -437,6 +437,25 @@ TEST_F(Tui, AReadOnlyReportIsRefusedWithOneBeepAndStaysAsItWas)
     EXPECT_EQ(exit_code(), 0);
 }
 
+TEST_F(Tui, WithVerboseTheReportsCauseIsPrintedOnceTheScreenHasClosed)
+{
+    write_bytes(m_folder / "DRIVE-C.REP", "an older report\r\n");
+    std::filesystem::permissions(m_folder / "DRIVE-C.REP", std::filesystem::perms::owner_read);
+    m_tmux = std::make_unique<TmuxSession>(m_folder.path(), 80, 25);
+    m_tmux->type_line("stty -a > stty-before; " + test::shell_quote(kBinary.string())
+        + " --machine m.toml --verbose 2> stderr.txt; echo $? > exit-code; stty -a > stty-after");
+    ASSERT_TRUE(m_tmux->wait_for_text("Alt-X Exit")) << m_tmux->screen_text();
+    open_drive("c");
+    ASSERT_TRUE(m_tmux->wait_for_text("Parameters of Drive [C]"));
+    m_tmux->send_keys({ "M-p" });
+    ASSERT_TRUE(m_tmux->wait_for_text("Could not create report file!")) << m_tmux->screen_text();
+    m_tmux->send_keys({ "Enter", "Escape", "M-x" });
+    EXPECT_EQ(exit_code(), 0);
+    // The box keeps its fixed text; the cause, naming the file, follows the machine's notes.
+    auto lines = read_bytes(m_folder / "stderr.txt");
+    EXPECT_TRUE(lines.ends_with("\nquorbel: DRIVE-C.REP: the file is read-only\n")) << lines;
+}
+
 /// A set-up AT CMOS image with a valid checksum.
 std::string valid_cmos_image()
 {

@@ -13,6 +13,7 @@ void TQuorbelApp::DriveBox(char drive)
         std::snprintf(title, sizeof title, "Parameters of Drive [%c]", drive);
         TDiskDialog dialog(deskTop(), title);
         dialog.drive = drive;
+        dialog.notes = &machine().notes;
         dialog.execView();
         return;
     }

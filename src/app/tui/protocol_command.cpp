@@ -25,6 +25,8 @@ void ProtocolCommand(TDiskDialog& dialog)
         std::snprintf(message, sizeof message, "%s",
             written.error() == ReportFileError::CouldNotCreate ? "Could not create report file!"
                                                                : "Could not write report file!");
+        if (dialog.notes)
+            dialog.notes->push_back(written.error().error.message);
         // The failure beeps at once, before the box is built.
         Beep(1);
     }

@@ -61,6 +61,10 @@ public:
     /// The letter of the drive shown, 'C' or 'D'.
     char drive;
 
+    /// Where a command's cause of failure is noted (the machine's notes, which --verbose prints
+    /// once the screen has closed); null: not noted.
+    std::vector<std::string>* notes { nullptr };
+
 protected:
     void initLayout() override;
 
