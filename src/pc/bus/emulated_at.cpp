@@ -52,26 +52,26 @@ std::optional<BusFault> EmulatedAt::begin_update()
     return std::nullopt;
 }
 
-std::optional<BusFault> EmulatedAt::finish_update()
+std::optional<BusFault> EmulatedAt::first_fault(std::optional<BusFault> (IoDevice::*ask)())
 {
+    // Every device is asked, so each ends its update; the first fault is the one reported.
     std::optional<BusFault> first;
     for (auto& device : m_devices) {
-        auto fault = device->finish_update();
+        auto fault = ((*device).*ask)();
         if (fault && !first)
             first = std::move(fault);
     }
     return first;
 }
 
+std::optional<BusFault> EmulatedAt::finish_update()
+{
+    return first_fault(&IoDevice::finish_update);
+}
+
 std::optional<BusFault> EmulatedAt::take_fault()
 {
-    std::optional<BusFault> first;
-    for (auto& device : m_devices) {
-        auto fault = device->take_fault();
-        if (fault && !first)
-            first = std::move(fault);
-    }
-    return first;
+    return first_fault(&IoDevice::take_fault);
 }
 
 }

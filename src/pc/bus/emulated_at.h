@@ -26,6 +26,8 @@ public:
 private:
     /// The device that answers on `port`, or null when nothing decodes it.
     IoDevice* device_at(std::uint16_t port) const;
+    /// Ask every device with `ask` and give the first fault any of them reports.
+    std::optional<BusFault> first_fault(std::optional<BusFault> (IoDevice::*ask)());
 
     std::vector<std::unique_ptr<IoDevice>> m_devices;
 };
